@@ -48,7 +48,8 @@ public:
     bool EnvioCancelado = false;
 
     // The text of the field whose data field is `campo` ("De", "Para", "Asunto", "Mensaje");
-    // line ends of the message are CR LF.
+    // line ends of the message are CR LF. A text set is kept whole however long: the limit of
+    // the line boxes is what the operator may type.
     virtual QString Texto(const QString& campo) const = 0;
     virtual void SetTexto(const QString& campo, const QString& texto) = 0;
     // The attachment box: paths separated by ";".

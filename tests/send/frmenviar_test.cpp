@@ -102,10 +102,46 @@ TEST_F(FrmEnviarTest, FieldsAreFoundByTheirDataField) {
         EXPECT_EQ(gCampos().Campo(frm, QString::fromLatin1(field)), index);
     }
     EXPECT_EQ(frm.windowTitle(), QString("Formulario Envio de eMail"));
-    EXPECT_EQ(line(frm, "Asunto")->maxLength(), 150);
     EXPECT_TRUE(frm.optMetodoEnvio[0]->isChecked());
     EXPECT_EQ(frm.cmdSend->text(), QString("[F2] Enviar Email"));
     EXPECT_EQ(frm.cmdExit->text(), QString("[ESC] Salir"));
+}
+
+// "De", "Para" and "Asunto" take at most 150 characters from the operator's keys; a text the
+// program or a caller puts there is kept whole, and the operator may shorten it but not make
+// it longer.
+TEST_F(FrmEnviarTest, TheOperatorTypesAtMost150CharactersAndAGivenTextStaysWhole) {
+    FrmEnviar frm;
+    const QString largo = QStringList(8, "contacto@cliente-ejemplo.com.ar").join(u';');
+    for (const char* campo : {"De", "Para", "Asunto"}) {
+        SCOPED_TRACE(campo);
+        QLineEdit* caja = line(frm, campo);
+        for (int limite : {149, 150, 151}) {
+            SCOPED_TRACE(limite);
+            frm.SetTexto(campo, QString());
+            QTest::keyClicks(caja, QString(limite, u'a'));
+            EXPECT_EQ(frm.Texto(campo), QString(std::min(limite, 150), u'a'));
+        }
+        frm.SetTexto(campo, largo);
+        EXPECT_EQ(frm.Texto(campo), largo);
+        caja->setCursorPosition(largo.size());
+        QTest::keyClicks(caja, "x");
+        EXPECT_EQ(frm.Texto(campo), largo);
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        EXPECT_EQ(frm.Texto(campo), largo.chopped(1));
+        QTest::keyClicks(caja, "xy");
+        EXPECT_EQ(frm.Texto(campo), largo.chopped(1) + "x");
+        // Nothing the operator pastes is cut: a text too long is not taken.
+        frm.SetTexto(campo, QString(140, u'a'));
+        caja->setCursorPosition(140);
+        QGuiApplication::clipboard()->setText(QString(20, u'b'));
+        caja->paste();
+        EXPECT_EQ(frm.Texto(campo), QString(140, u'a'));
+        QGuiApplication::clipboard()->setText(QString(10, u'b'));
+        caja->paste();
+        EXPECT_EQ(frm.Texto(campo), QString(140, u'a') + QString(10, u'b'));
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(FrmEnviarTest, AReportAttachmentIsExportedToPdfOnLoad) {
