@@ -42,8 +42,9 @@ class DialogoEnvio : public EstadoEnvio {
 public:
     virtual ~DialogoEnvio() = default;
 
-    // One e-mail send at a time (send::EnviarPyMail): set while one runs, which an unload
-    // does not change; a way out taken meanwhile asks it to stop (send::CancelaEnvio).
+    // One send at a time, by e-mail or WhatsApp (send::UnEnvioALaVez): set while one runs,
+    // which an unload does not change; a way out taken meanwhile asks an e-mail send to stop
+    // (send::CancelaEnvio), and the dialog is left when the send has ended.
     bool EnvioEnCurso = false;
     bool EnvioCancelado = false;
 

@@ -280,18 +280,28 @@ private:
 
 }  // namespace
 
+UnEnvioALaVez::UnEnvioALaVez(DialogoEnvio& dialogo) : dialogo_(dialogo) {
+    if (dialogo_.EnvioEnCurso) return;
+    obtenido_ = true;
+    dialogo_.EnvioEnCurso = true;
+    dialogo_.EnvioCancelado = false;
+}
+
+UnEnvioALaVez::~UnEnvioALaVez() {
+    if (!obtenido_) return;
+    dialogo_.EnvioEnCurso = false;
+    dialogo_.EnvioCancelado = false;
+}
+
+void UnEnvioALaVez::atiendeEntradaPendiente() {
+    ui::op().doEvents();
+}
+
 bool EnviarPyMail(DialogoEnvio& dialogo) {
-    if (dialogo.EnvioEnCurso) return false;
-    dialogo.EnvioEnCurso = true;
-    dialogo.EnvioCancelado = false;
-    struct Fin {
-        DialogoEnvio& d;
-        ~Fin() {
-            d.EnvioEnCurso = false;
-            d.EnvioCancelado = false;
-        }
-    } fin{dialogo};
+    UnEnvioALaVez turno(dialogo);
+    if (!turno.obtenido()) return false;
     Envio(dialogo).ejecuta();
+    turno.atiendeEntradaPendiente();
     return false;
 }
 

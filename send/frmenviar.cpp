@@ -788,6 +788,7 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
 
 void FrmEnviar::cmdEnviarWhatsapp_Click() {
     evento("cmdEnviarWhatsapp_Click", [&] { send::EnviarWhatsapp(*this); });
+    trasEnvio();
 }
 
 void FrmEnviar::cmdSalir_Click() {
@@ -900,12 +901,16 @@ void FrmEnviar::cmdSend_Click() {
 
 bool FrmEnviar::EnviarPyMail() {
     const bool resultado = send::EnviarPyMail(*this);
+    trasEnvio();
+    return resultado;
+}
+
+void FrmEnviar::trasEnvio() {
     // The way out the operator took during the send, now that it has ended.
     if (salidaPendiente_ && !EnvioEnCurso) {
         salidaPendiente_ = false;
         reject();
     }
-    return resultado;
 }
 
 void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError,

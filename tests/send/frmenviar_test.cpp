@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -66,6 +68,22 @@ void showModal(FrmEnviar& frm, std::function<void()> play) {
 
 void pressKey(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key);
+}
+
+// A press that waits in the queue for the interface, as one made while the program is busy
+// does: of a key on `w`, or, with no key, a click on the button `w`.
+void queuePress(QWidget* w, Qt::Key key = Qt::Key_unknown) {
+    if (key != Qt::Key_unknown) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w, new QKeyEvent(type, key, Qt::NoModifier));
+        return;
+    }
+    const QPointF centre = QRectF(w->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, centre, w->mapToGlobal(centre), Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                               Qt::NoModifier));
 }
 
 class FrmEnviarTest : public sendtest::SendTest {
@@ -447,6 +465,52 @@ TEST_F(FrmEnviarTest, ASendStartsFromAnEmptyStatusArea) {
     EXPECT_EQ(notices.size(), 1);
 }
 
+// F2 or the send button pressed again as the server takes the mail waits for the interface
+// until the send has ended; it reaches the dialog while the send still runs, and does nothing,
+// whether the dialog stays or closes after the send.
+TEST_F(FrmEnviarTest, APressMadeWhileAMailIsSentDoesNothing) {
+    userAccount();
+    struct Case {
+        const char* name;
+        bool mostrarAntes;
+        bool button;
+    };
+    const Case cases[] = {
+        {"F2, the dialog stays", false, false},
+        {"the send button, the dialog stays", false, true},
+        {"F2, the dialog closes", true, false},
+        {"the send button, the dialog closes", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM V_MA_EMAILMOV");
+        notices.clear();
+        zxtest::SmtpServer server;
+        sendtest::ComponentOnServer component(server);
+        FrmEnviar frm;
+        frm.MostrarAntes = c.mostrarAntes;
+        component.afterSend([&] {
+            if (c.button)
+                queuePress(frm.cmdSend);
+            else
+                queuePress(line(frm, "Para"), Qt::Key_F2);
+        });
+        showModal(frm, [&] {
+            line(frm, "Para")->setText("soporte@vendrix.com.ar");
+            line(frm, "Asunto")->setText("Informe de Errores");
+            pressKey(line(frm, "Para"), Qt::Key_F2);
+            QCoreApplication::processEvents();
+            if (frm.isVisible()) frm.cmdExit->click();
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.messages().size(), 1);
+        EXPECT_EQ(sendLog().size(), 1);
+        EXPECT_EQ(notices.size(), 1);
+        EXPECT_TRUE(op.prompts().isEmpty());
+        EXPECT_FALSE(frm.EnvioEnCurso);
+    }
+}
+
 // The operator presses F2 and, while the server keeps its greeting back, presses `again` on
 // the dialog; the server answers once the press is done, unless `release` is false.
 void pressWhileTheServerIsSlow(FrmEnviar& frm, zxtest::SmtpServer& server,
@@ -764,6 +828,58 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
                       QString("No se pudo abrir WhatsApp Web en el navegador predeterminado."));
             EXPECT_EQ(op.prompts().last().title, QString("Aviso"));
         }
+    }
+}
+
+// Two presses in a row: the second waits in the queue while the first one's opener is waited
+// for, and reaches the dialog before that send ends. F2 and the send button do nothing then (one
+// opener, one row at most); Escape leaves the dialog once the send has ended.
+TEST_F(FrmEnviarTest, APressMadeWhileTheWhatsappLinkOpensDoesNothing) {
+    if (zxtest::ranOnXServer()) return;
+    using zxtest::StandInOpener;
+    enum Press { F2, Button, Escape };
+    struct Case {
+        const char* name;
+        StandInOpener::Kind kind;
+        Press press;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"F2 again, a browser that takes the link", StandInOpener::Succeeds, F2, true},
+        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button,
+         true},
+        {"F2 again, a browser in the foreground", StandInOpener::KeepsRunning, F2, true},
+        {"the button again, no browser", StandInOpener::Fails, Button, false},
+        {"F2 again, no browser", StandInOpener::Fails, F2, false},
+        {"escape, a browser that takes the link", StandInOpener::Succeeds, Escape, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandInOpener opener(c.kind);
+        const qsizetype rows = sendLog().size();
+        const qsizetype prompts = op.prompts().size();
+        if (!c.sent) op.answer(vb::vbOK);
+        FrmEnviar frm;
+        bool open = false;
+        showModal(frm, [&] {
+            frm.optMetodoEnvio[1]->click();
+            frm.txtParaWhatsapp->setText("341 555-5555");
+            frm.txtMensajeWhatsapp->setPlainText("Hola\nChau");
+            if (c.press == Button)
+                queuePress(frm.cmdEnviarWhatsapp);
+            else
+                queuePress(frm.txtMensajeWhatsapp, c.press == F2 ? Qt::Key_F2 : Qt::Key_Escape);
+            pressKey(frm.txtMensajeWhatsapp, Qt::Key_F2);
+            QCoreApplication::processEvents();
+            open = frm.isVisible();
+            if (open) frm.cmdSalir->click();
+        });
+        EXPECT_EQ(open, c.press != Escape);
+        EXPECT_TRUE(frm.pSalir);
+        EXPECT_FALSE(frm.EnvioEnCurso);
+        EXPECT_EQ(opener.calls().size(), 1);
+        EXPECT_EQ(sendLog().size(), rows + (c.sent ? 1 : 0));
+        EXPECT_EQ(op.prompts().size(), prompts + (c.sent ? 0 : 1));
     }
 }
 
