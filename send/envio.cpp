@@ -178,10 +178,13 @@ private:
             if (!ruta.isEmpty() && !mail_->Adjuntar(ruta)) falla(kSinAdjunto);
         }
 
-        if (mail_->Enviar())
+        if (mail_->Enviar()) {
             EnvioCorrecto();
-        else
-            ErrorEnvio(kRechazado);
+            return;
+        }
+        // Refused after the operator stopped the send: no fault of the account to tell.
+        if (d_.EnvioCancelado) cancelado();
+        ErrorEnvio(kRechazado);
     }
 
     // A mail that cannot be built: told, logged as failed, and the send goes on.
