@@ -365,12 +365,16 @@ TEST_F(FrmEnviarTest, APageIsPreviewedAboveAShortMessage) {
         const char* name;
         QString archivoWeb;
         bool mostrarAntes, envioManual;
+        QStringList luego;  // pages previewed once the dialog is shown, "" for none
         bool preview;
     };
     const Case cases[] = {
-        {"page shown before sending", pagina, true, false, true},
-        {"page of a manual send", pagina, true, true, false},
-        {"no page", QString(), true, false, false},
+        {"page shown before sending", pagina, true, false, {}, true},
+        {"page of a manual send", pagina, true, true, {}, false},
+        {"no page", QString(), true, false, {}, false},
+        // The automatic mailing shows the footer while it prints, then hides it for the send.
+        {"a page and then none", QString(), true, false, {pagina, ""}, false},
+        {"none and then a page", pagina, true, false, {"", pagina}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,6 +383,10 @@ TEST_F(FrmEnviarTest, APageIsPreviewedAboveAShortMessage) {
         frm.MostrarAntes = c.mostrarAntes;
         frm.EnvioManual = c.envioManual;
         showModal(frm, [&] {
+            for (const QString& p : c.luego) {
+                frm.VistaPrevia(p);
+                QApplication::processEvents();
+            }
             EXPECT_EQ(frm.WebBrowser1->isVisible(), c.preview);
             if (c.preview) {
                 EXPECT_TRUE(frm.WebBrowser1->toPlainText().contains("Factura FA 0001-00001234"));
