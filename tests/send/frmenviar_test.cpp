@@ -787,18 +787,30 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeOpensTheChatAndKeepsTheDialog) {
 // On a desktop with no browser the opener fails: nothing was sent, so the operator is told,
 // no row says otherwise and the dialog stays as it was. An opener that succeeds or keeps
 // running (a browser in the foreground) is a send, and the dialog does not wait for it.
+// Two presses in a row: the second waits in the queue while the first one's opener is waited
+// for, and reaches the dialog before that send ends. F2 and the send button do nothing then (one
+// opener, one row at most); Escape leaves the dialog once the send has ended.
 TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
     if (zxtest::ranOnXServer()) return;
     using zxtest::StandInOpener;
+    enum Again { Nothing, F2, Button, Escape };
     struct Case {
         const char* name;
         StandInOpener::Kind kind;
+        Again again;
         bool sent;
     };
     const Case cases[] = {
-        {"no browser", StandInOpener::Fails, false},
-        {"a browser that takes the link", StandInOpener::Succeeds, true},
-        {"a browser started in the foreground", StandInOpener::KeepsRunning, true},
+        {"no browser", StandInOpener::Fails, Nothing, false},
+        {"a browser that takes the link", StandInOpener::Succeeds, Nothing, true},
+        {"a browser started in the foreground", StandInOpener::KeepsRunning, Nothing, true},
+        {"F2 again, no browser", StandInOpener::Fails, F2, false},
+        {"the button again, no browser", StandInOpener::Fails, Button, false},
+        {"F2 again, a browser that takes the link", StandInOpener::Succeeds, F2, true},
+        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button,
+         true},
+        {"F2 again, a browser started in the foreground", StandInOpener::KeepsRunning, F2, true},
+        {"escape, a browser that takes the link", StandInOpener::Succeeds, Escape, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -812,15 +824,23 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
             frm.txtParaWhatsapp->setText("341 555-5555");
             frm.txtMensajeWhatsapp->setPlainText("Hola\nChau");
             const QString mensaje = frm.MensajeWhatsapp();
+            if (c.again == Button)
+                queuePress(frm.cmdEnviarWhatsapp);
+            else if (c.again != Nothing)
+                queuePress(frm.txtMensajeWhatsapp, c.again == F2 ? Qt::Key_F2 : Qt::Key_Escape);
             pressKey(frm.txtMensajeWhatsapp, Qt::Key_F2);
-            EXPECT_TRUE(frm.isVisible());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(opener.running(), c.kind == StandInOpener::KeepsRunning);
+            EXPECT_EQ(frm.isVisible(), c.again != Escape);
+            if (!frm.isVisible()) return;
             EXPECT_EQ(frm.pSalir, c.sent);
             EXPECT_TRUE(frm.frameWhatsapp->isVisible());
             EXPECT_EQ(frm.txtParaWhatsapp->text(), QString("341 555-5555"));
             EXPECT_EQ(frm.MensajeWhatsapp(), mensaje);
-            EXPECT_EQ(opener.running(), c.kind == StandInOpener::KeepsRunning);
             frm.cmdSalir->click();
         });
+        EXPECT_TRUE(frm.pSalir);
+        EXPECT_FALSE(frm.EnvioEnCurso);
         ASSERT_EQ(opener.calls().size(), 1);
         const QString link =
             "https://web.whatsapp.com/send?phone=%2B5493415555555&text=Hola%0AChau";
@@ -836,58 +856,6 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
                       QString("No se pudo abrir WhatsApp Web en el navegador predeterminado."));
             EXPECT_EQ(op.prompts().last().title, QString("Aviso"));
         }
-    }
-}
-
-// Two presses in a row: the second waits in the queue while the first one's opener is waited
-// for, and reaches the dialog before that send ends. F2 and the send button do nothing then (one
-// opener, one row at most); Escape leaves the dialog once the send has ended.
-TEST_F(FrmEnviarTest, APressMadeWhileTheWhatsappLinkOpensDoesNothing) {
-    if (zxtest::ranOnXServer()) return;
-    using zxtest::StandInOpener;
-    enum Press { F2, Button, Escape };
-    struct Case {
-        const char* name;
-        StandInOpener::Kind kind;
-        Press press;
-        bool sent;
-    };
-    const Case cases[] = {
-        {"F2 again, a browser that takes the link", StandInOpener::Succeeds, F2, true},
-        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button,
-         true},
-        {"F2 again, a browser in the foreground", StandInOpener::KeepsRunning, F2, true},
-        {"the button again, no browser", StandInOpener::Fails, Button, false},
-        {"F2 again, no browser", StandInOpener::Fails, F2, false},
-        {"escape, a browser that takes the link", StandInOpener::Succeeds, Escape, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StandInOpener opener(c.kind);
-        const qsizetype rows = sendLog().size();
-        const qsizetype prompts = op.prompts().size();
-        if (!c.sent) op.answer(vb::vbOK);
-        FrmEnviar frm;
-        bool open = false;
-        showModal(frm, [&] {
-            frm.optMetodoEnvio[1]->click();
-            frm.txtParaWhatsapp->setText("341 555-5555");
-            frm.txtMensajeWhatsapp->setPlainText("Hola\nChau");
-            if (c.press == Button)
-                queuePress(frm.cmdEnviarWhatsapp);
-            else
-                queuePress(frm.txtMensajeWhatsapp, c.press == F2 ? Qt::Key_F2 : Qt::Key_Escape);
-            pressKey(frm.txtMensajeWhatsapp, Qt::Key_F2);
-            QCoreApplication::processEvents();
-            open = frm.isVisible();
-            if (open) frm.cmdSalir->click();
-        });
-        EXPECT_EQ(open, c.press != Escape);
-        EXPECT_TRUE(frm.pSalir);
-        EXPECT_FALSE(frm.EnvioEnCurso);
-        EXPECT_EQ(opener.calls().size(), 1);
-        EXPECT_EQ(sendLog().size(), rows + (c.sent ? 1 : 0));
-        EXPECT_EQ(op.prompts().size(), prompts + (c.sent ? 0 : 1));
     }
 }
 
