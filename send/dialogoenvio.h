@@ -42,13 +42,15 @@ class DialogoEnvio : public EstadoEnvio {
 public:
     virtual ~DialogoEnvio() = default;
 
-    // One e-mail send at a time (send::EnviarPyMail): set while one runs, which an unload
-    // does not change; a way out taken meanwhile asks it to stop (send::CancelaEnvio).
+    // One send at a time, by e-mail or WhatsApp (send::UnEnvioALaVez): set while one runs,
+    // which an unload does not change; a way out taken meanwhile asks an e-mail send to stop
+    // (send::CancelaEnvio), and the dialog is left when the send has ended.
     bool EnvioEnCurso = false;
     bool EnvioCancelado = false;
 
     // The text of the field whose data field is `campo` ("De", "Para", "Asunto", "Mensaje");
-    // line ends of the message are CR LF.
+    // line ends of the message are CR LF. A text set is kept whole however long: the limit of
+    // the line boxes is what the operator may type.
     virtual QString Texto(const QString& campo) const = 0;
     virtual void SetTexto(const QString& campo, const QString& texto) = 0;
     // The attachment box: paths separated by ";".

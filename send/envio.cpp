@@ -178,10 +178,13 @@ private:
             if (!ruta.isEmpty() && !mail_->Adjuntar(ruta)) falla(kSinAdjunto);
         }
 
-        if (mail_->Enviar())
+        if (mail_->Enviar()) {
             EnvioCorrecto();
-        else
-            ErrorEnvio(kRechazado);
+            return;
+        }
+        // Refused after the operator stopped the send: no fault of the account to tell.
+        if (d_.EnvioCancelado) cancelado();
+        ErrorEnvio(kRechazado);
     }
 
     // A mail that cannot be built: told, logged as failed, and the send goes on.
@@ -280,18 +283,28 @@ private:
 
 }  // namespace
 
+UnEnvioALaVez::UnEnvioALaVez(DialogoEnvio& dialogo) : dialogo_(dialogo) {
+    if (dialogo_.EnvioEnCurso) return;
+    obtenido_ = true;
+    dialogo_.EnvioEnCurso = true;
+    dialogo_.EnvioCancelado = false;
+}
+
+UnEnvioALaVez::~UnEnvioALaVez() {
+    if (!obtenido_) return;
+    dialogo_.EnvioEnCurso = false;
+    dialogo_.EnvioCancelado = false;
+}
+
+void UnEnvioALaVez::atiendeEntradaPendiente() {
+    ui::op().doEvents();
+}
+
 bool EnviarPyMail(DialogoEnvio& dialogo) {
-    if (dialogo.EnvioEnCurso) return false;
-    dialogo.EnvioEnCurso = true;
-    dialogo.EnvioCancelado = false;
-    struct Fin {
-        DialogoEnvio& d;
-        ~Fin() {
-            d.EnvioEnCurso = false;
-            d.EnvioCancelado = false;
-        }
-    } fin{dialogo};
+    UnEnvioALaVez turno(dialogo);
+    if (!turno.obtenido()) return false;
     Envio(dialogo).ejecuta();
+    turno.atiendeEntradaPendiente();
     return false;
 }
 

@@ -11,8 +11,30 @@ namespace send {
 // opened for the operator and every mail went; a failed mail leaves it open and not done.
 // A login goes only over an encrypted connection. However it ends, the send button is
 // enabled again and the pointer is the default one. While a send runs (the interface keeps
-// its events meanwhile), another one is refused. The result is false (nothing reads it).
+// its events meanwhile, and those that waited are taken before it ends), another one is
+// refused. The result is false (nothing reads it).
 bool EnviarPyMail(DialogoEnvio& dialogo);
+
+// One send at a time on a dialog, by e-mail or WhatsApp: while it lives the dialog counts a send
+// as running (DialogoEnvio::EnvioEnCurso), unless one ran already, and then `obtenido()` is
+// false and it marks nothing.
+class UnEnvioALaVez {
+public:
+    explicit UnEnvioALaVez(DialogoEnvio& dialogo);
+    ~UnEnvioALaVez();
+    UnEnvioALaVez(const UnEnvioALaVez&) = delete;
+    UnEnvioALaVez& operator=(const UnEnvioALaVez&) = delete;
+
+    bool obtenido() const { return obtenido_; }
+    // The operator's input that waited for the interface during the send (a press made while
+    // the program was busy) reaches the dialog now, while the send still runs: a press of the
+    // send key or button does nothing, where it would start the same send again afterwards.
+    void atiendeEntradaPendiente();
+
+private:
+    DialogoEnvio& dialogo_;
+    bool obtenido_ = false;
+};
 
 // Asks the send running on the dialog to stop: no further mail goes, the one on its way is
 // abandoned at whatever stage it is, and the log says the mail whose acceptance the server

@@ -47,9 +47,11 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,6 +86,34 @@ void enArreglo(QWidget* control, int indice, const QString& dataField) {
     control->setObjectName(QStringLiteral("txtfields"));
     control->setProperty("Index", indice);
     control->setProperty("DataField", dataField);
+}
+
+// What the operator may type into a line box: up to `limite` characters, or as many as the text
+// the program last put there. A list of addresses or a subject the program writes is kept whole
+// (a cut address would go to nobody); the operator may edit it, but the keys never make it
+// longer, and a paste too long for the box is not taken rather than cut.
+class LimiteDeTecleo : public QValidator {
+public:
+    LimiteDeTecleo(int limite, QObject* padre)
+        : QValidator(padre), limite_(limite), permitido_(limite) {}
+    void textoDelPrograma(const QString& texto) {
+        permitido_ = std::max<qsizetype>(limite_, texto.size());
+    }
+    State validate(QString& texto, int&) const override {
+        return texto.size() <= permitido_ ? Acceptable : Invalid;
+    }
+
+private:
+    int limite_;
+    qsizetype permitido_;
+};
+
+// Puts the program's text into a line box whole.
+void textoDelPrograma(QLineEdit& caja, const QString& texto) {
+    if (auto* limite = dynamic_cast<LimiteDeTecleo*>(
+            caja.findChild<QValidator*>(QString(), Qt::FindDirectChildrenOnly)))
+        limite->textoDelPrograma(texto);
+    caja.setText(texto);
 }
 
 // The height of a text box that shows `lineas` lines of its text at once.
@@ -137,7 +167,9 @@ void FrmEnviar::creaControles() {
     for (int i = 0; i < 3; ++i) {
         auto* t = new QLineEdit(Frame5);
         enArreglo(t, i, QString::fromLatin1(camposLinea[i]));
-        t->setMaxLength(150);
+        // 150 characters are what the operator may type; the program's texts go in whole.
+        t->setMaxLength(std::numeric_limits<int>::max());
+        t->setValidator(new LimiteDeTecleo(150, t));
         txtfields.append(t);
     }
 
@@ -348,7 +380,7 @@ void FrmEnviar::reiniciaControles() {
     PicLogo->setToolTip(QString());
     txtServer->clear();
     for (QWidget* w : txtfields) {
-        if (auto* l = qobject_cast<QLineEdit*>(w)) l->clear();
+        if (auto* l = qobject_cast<QLineEdit*>(w)) textoDelPrograma(*l, QString());
         if (auto* t = qobject_cast<QPlainTextEdit*>(w)) t->clear();
     }
     txtAttach->clear();
@@ -384,7 +416,7 @@ QString FrmEnviar::Texto(const QString& dataField) const {
 
 void FrmEnviar::SetTexto(const QString& dataField, const QString& texto) {
     QWidget* w = campo(dataField);
-    if (auto* l = qobject_cast<QLineEdit*>(w)) l->setText(texto);
+    if (auto* l = qobject_cast<QLineEdit*>(w)) textoDelPrograma(*l, texto);
     if (auto* t = qobject_cast<QPlainTextEdit*>(w)) {
         QString lineas = texto;
         lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -756,6 +788,7 @@ void FrmEnviar::optMetodoEnvio_Click(int Index) {
 
 void FrmEnviar::cmdEnviarWhatsapp_Click() {
     evento("cmdEnviarWhatsapp_Click", [&] { send::EnviarWhatsapp(*this); });
+    trasEnvio();
 }
 
 void FrmEnviar::cmdSalir_Click() {
@@ -868,12 +901,16 @@ void FrmEnviar::cmdSend_Click() {
 
 bool FrmEnviar::EnviarPyMail() {
     const bool resultado = send::EnviarPyMail(*this);
+    trasEnvio();
+    return resultado;
+}
+
+void FrmEnviar::trasEnvio() {
     // The way out the operator took during the send, now that it has ended.
     if (salidaPendiente_ && !EnvioEnCurso) {
         salidaPendiente_ = false;
         reject();
     }
-    return resultado;
 }
 
 void FrmEnviar::RegistrarEnvio(bool HayError, const QString& TextoError,

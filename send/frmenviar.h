@@ -178,6 +178,8 @@ private:
     void evento(const char* rutina, const std::function<void()>& trabajo);
     // True when a send runs: it is asked to stop, and the dialog is left when it has.
     bool saleDuranteEnvio();
+    // After a send: the way out taken during it.
+    void trasEnvio();
 
     // The picture beside its texts and buttons, or under them on a narrow screen.
     void acomodaImagen();

@@ -5,6 +5,7 @@
 #include "platform/vb/steps.h"
 #include "platform/vb/strings.h"
 #include "platform/vendrix/clsutil.h"
+#include "send/envio.h"
 #include "send/registro.h"
 #include "send/subidaweb.h"
 
@@ -66,7 +67,9 @@ void PreparaWhatsapp(DialogoEnvio& d) {
     d.SetMensajeWhatsapp(texto);
 }
 
-void EnviarWhatsapp(DialogoEnvio& d) {
+namespace {
+
+void enviaWhatsapp(DialogoEnvio& d) {
     const QString numero = d.ParaWhatsapp();
     const QString texto = d.MensajeWhatsapp();
     const auto aviso = [](const char* mensaje) {
@@ -83,6 +86,17 @@ void EnviarWhatsapp(DialogoEnvio& d) {
     }
     RegistrarEnvio(d, false, QString(), QString(), true);
     d.pSalir = true;
+}
+
+}  // namespace
+
+void EnviarWhatsapp(DialogoEnvio& d) {
+    UnEnvioALaVez turno(d);
+    if (!turno.obtenido()) return;
+    enviaWhatsapp(d);
+    // The presses made while the desktop's opener was waited for reach the dialog before the
+    // send ends.
+    turno.atiendeEntradaPendiente();
 }
 
 QString GetStringFile(QString& Value, bool Force) {

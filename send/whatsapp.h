@@ -26,7 +26,8 @@ QString LinkWhatsapp(const QString& numero, const QString& texto);
 void PreparaWhatsapp(DialogoEnvio& dialogo);
 
 // Sends the WhatsApp message: checks the number and the text, opens the link on the desktop
-// and logs the send. The dialog stays open, with pSalir set.
+// and logs the send. The dialog stays open, with pSalir set. One send at a time: a press of
+// the send key or button while one runs (the desktop's opener is waited for) does nothing.
 void EnviarWhatsapp(DialogoEnvio& dialogo);
 
 // Decodes a link's "%xx" escapes ("+" as a blank when `Force`) and turns "/" into "\";

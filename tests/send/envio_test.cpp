@@ -349,6 +349,52 @@ TEST_F(EnviarPyMailTest, ASecondSendWhileTheServerIsSlowIsRefused) {
     EXPECT_EQ(op.busyDepth(), 0);
 }
 
+// The operator cancels as the mail goes: whatever the component reports for it then (stopped
+// by the cancel, or, for a component that does not watch the cancel, the server lost or the
+// mail refused), the mail is logged as cancelled, no fault of the account or the network is told
+// or logged, and no further mail is tried.
+TEST_F(EnviarPyMailTest, ACancelledMailIsLoggedAsCancelledWhateverTheComponentReports) {
+    using Cancel = ComponentOnServer::Cancel;
+    struct Case {
+        const char* name;
+        Cancel cancel;
+        bool refused, lost;
+    };
+    const Case cases[] = {
+        {"the component stops at the cancel", Cancel::Watched, false, false},
+        {"the server is lost after the cancel", Cancel::Ignored, false, true},
+        {"the server refuses the mail after the cancel", Cancel::Ignored, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM V_MA_EMAILMOV");
+        SmtpServer::Options options;
+        if (c.refused) options.refuse = QStringList{"juan@cliente.com.ar"};
+        SmtpServer server(options);
+        ComponentOnServer component(server, c.cancel);
+        component.beforeSend([&] {
+            EXPECT_TRUE(send::CancelaEnvio(dialog));
+            if (c.lost) server.stop();
+        });
+        dialog.fields["Para"] = "juan@cliente.com.ar;maria@cliente.com.ar";
+        send();
+
+        EXPECT_TRUE(server.messages().isEmpty());
+        EXPECT_EQ(component.log().recipients, QStringList{"juan@cliente.com.ar"});
+        const QList<QStringList> log = sendLog();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0][1], QString("juan@cliente.com.ar"));
+        EXPECT_EQ(log[0][8], QString("Envío cancelado por el operador"));
+        EXPECT_TRUE(op.prompts().isEmpty());
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_EQ(dialog.unloads, 0);
+        EXPECT_EQ(dialog.Texto("Para"), QString("juan@cliente.com.ar;maria@cliente.com.ar"));
+        EXPECT_TRUE(dialog.sendEnabled);
+        EXPECT_FALSE(dialog.EnvioEnCurso);
+        EXPECT_EQ(op.busyDepth(), 0);
+    }
+}
+
 // A server that trickles "250-" lines after the message holds its answer back for as long
 // as it likes: the operator's cancel still ends the send at once, as cancelled, with nothing
 // told or logged as sent and no further mail tried.

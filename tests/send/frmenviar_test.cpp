@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -68,6 +70,22 @@ void pressKey(QWidget* w, Qt::Key key) {
     QTest::keyClick(w, key);
 }
 
+// A press that waits in the queue for the interface, as one made while the program is busy
+// does: of a key on `w`, or, with no key, a click on the button `w`.
+void queuePress(QWidget* w, Qt::Key key = Qt::Key_unknown) {
+    if (key != Qt::Key_unknown) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(w, new QKeyEvent(type, key, Qt::NoModifier));
+        return;
+    }
+    const QPointF centre = QRectF(w->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(type, centre, w->mapToGlobal(centre), Qt::LeftButton,
+                               type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                               Qt::NoModifier));
+}
+
 class FrmEnviarTest : public sendtest::SendTest {
 protected:
     FrmEnviarTest() { clock.set(QDateTime(QDate(2024, 5, 7), QTime(15, 30, 12))); }
@@ -102,10 +120,46 @@ TEST_F(FrmEnviarTest, FieldsAreFoundByTheirDataField) {
         EXPECT_EQ(gCampos().Campo(frm, QString::fromLatin1(field)), index);
     }
     EXPECT_EQ(frm.windowTitle(), QString("Formulario Envio de eMail"));
-    EXPECT_EQ(line(frm, "Asunto")->maxLength(), 150);
     EXPECT_TRUE(frm.optMetodoEnvio[0]->isChecked());
     EXPECT_EQ(frm.cmdSend->text(), QString("[F2] Enviar Email"));
     EXPECT_EQ(frm.cmdExit->text(), QString("[ESC] Salir"));
+}
+
+// "De", "Para" and "Asunto" take at most 150 characters from the operator's keys; a text the
+// program or a caller puts there is kept whole, and the operator may shorten it but not make
+// it longer.
+TEST_F(FrmEnviarTest, TheOperatorTypesAtMost150CharactersAndAGivenTextStaysWhole) {
+    FrmEnviar frm;
+    const QString largo = QStringList(8, "contacto@cliente-ejemplo.com.ar").join(u';');
+    for (const char* campo : {"De", "Para", "Asunto"}) {
+        SCOPED_TRACE(campo);
+        QLineEdit* caja = line(frm, campo);
+        for (int limite : {149, 150, 151}) {
+            SCOPED_TRACE(limite);
+            frm.SetTexto(campo, QString());
+            QTest::keyClicks(caja, QString(limite, u'a'));
+            EXPECT_EQ(frm.Texto(campo), QString(std::min(limite, 150), u'a'));
+        }
+        frm.SetTexto(campo, largo);
+        EXPECT_EQ(frm.Texto(campo), largo);
+        caja->setCursorPosition(largo.size());
+        QTest::keyClicks(caja, "x");
+        EXPECT_EQ(frm.Texto(campo), largo);
+        QTest::keyClick(caja, Qt::Key_Backspace);
+        EXPECT_EQ(frm.Texto(campo), largo.chopped(1));
+        QTest::keyClicks(caja, "xy");
+        EXPECT_EQ(frm.Texto(campo), largo.chopped(1) + "x");
+        // Nothing the operator pastes is cut: a text too long is not taken.
+        frm.SetTexto(campo, QString(140, u'a'));
+        caja->setCursorPosition(140);
+        QGuiApplication::clipboard()->setText(QString(20, u'b'));
+        caja->paste();
+        EXPECT_EQ(frm.Texto(campo), QString(140, u'a'));
+        QGuiApplication::clipboard()->setText(QString(10, u'b'));
+        caja->paste();
+        EXPECT_EQ(frm.Texto(campo), QString(140, u'a') + QString(10, u'b'));
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(FrmEnviarTest, AReportAttachmentIsExportedToPdfOnLoad) {
@@ -311,12 +365,16 @@ TEST_F(FrmEnviarTest, APageIsPreviewedAboveAShortMessage) {
         const char* name;
         QString archivoWeb;
         bool mostrarAntes, envioManual;
+        QStringList luego;  // pages previewed once the dialog is shown, "" for none
         bool preview;
     };
     const Case cases[] = {
-        {"page shown before sending", pagina, true, false, true},
-        {"page of a manual send", pagina, true, true, false},
-        {"no page", QString(), true, false, false},
+        {"page shown before sending", pagina, true, false, {}, true},
+        {"page of a manual send", pagina, true, true, {}, false},
+        {"no page", QString(), true, false, {}, false},
+        // The automatic mailing shows the footer while it prints, then hides it for the send.
+        {"a page and then none", QString(), true, false, {pagina, ""}, false},
+        {"none and then a page", pagina, true, false, {"", pagina}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +383,10 @@ TEST_F(FrmEnviarTest, APageIsPreviewedAboveAShortMessage) {
         frm.MostrarAntes = c.mostrarAntes;
         frm.EnvioManual = c.envioManual;
         showModal(frm, [&] {
+            for (const QString& p : c.luego) {
+                frm.VistaPrevia(p);
+                QApplication::processEvents();
+            }
             EXPECT_EQ(frm.WebBrowser1->isVisible(), c.preview);
             if (c.preview) {
                 EXPECT_TRUE(frm.WebBrowser1->toPlainText().contains("Factura FA 0001-00001234"));
@@ -409,6 +471,52 @@ TEST_F(FrmEnviarTest, ASendStartsFromAnEmptyStatusArea) {
     });
     EXPECT_EQ(server.messages().size(), 1);
     EXPECT_EQ(notices.size(), 1);
+}
+
+// F2 or the send button pressed again as the server takes the mail waits for the interface
+// until the send has ended; it reaches the dialog while the send still runs, and does nothing,
+// whether the dialog stays or closes after the send.
+TEST_F(FrmEnviarTest, APressMadeWhileAMailIsSentDoesNothing) {
+    userAccount();
+    struct Case {
+        const char* name;
+        bool mostrarAntes;
+        bool button;
+    };
+    const Case cases[] = {
+        {"F2, the dialog stays", false, false},
+        {"the send button, the dialog stays", false, true},
+        {"F2, the dialog closes", true, false},
+        {"the send button, the dialog closes", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM V_MA_EMAILMOV");
+        notices.clear();
+        zxtest::SmtpServer server;
+        sendtest::ComponentOnServer component(server);
+        FrmEnviar frm;
+        frm.MostrarAntes = c.mostrarAntes;
+        component.afterSend([&] {
+            if (c.button)
+                queuePress(frm.cmdSend);
+            else
+                queuePress(line(frm, "Para"), Qt::Key_F2);
+        });
+        showModal(frm, [&] {
+            line(frm, "Para")->setText("soporte@vendrix.com.ar");
+            line(frm, "Asunto")->setText("Informe de Errores");
+            pressKey(line(frm, "Para"), Qt::Key_F2);
+            QCoreApplication::processEvents();
+            if (frm.isVisible()) frm.cmdExit->click();
+        });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(server.messages().size(), 1);
+        EXPECT_EQ(sendLog().size(), 1);
+        EXPECT_EQ(notices.size(), 1);
+        EXPECT_TRUE(op.prompts().isEmpty());
+        EXPECT_FALSE(frm.EnvioEnCurso);
+    }
 }
 
 // The operator presses F2 and, while the server keeps its greeting back, presses `again` on
@@ -679,18 +787,30 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeOpensTheChatAndKeepsTheDialog) {
 // On a desktop with no browser the opener fails: nothing was sent, so the operator is told,
 // no row says otherwise and the dialog stays as it was. An opener that succeeds or keeps
 // running (a browser in the foreground) is a send, and the dialog does not wait for it.
+// Two presses in a row: the second waits in the queue while the first one's opener is waited
+// for, and reaches the dialog before that send ends. F2 and the send button do nothing then (one
+// opener, one row at most); Escape leaves the dialog once the send has ended.
 TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
     if (zxtest::ranOnXServer()) return;
     using zxtest::StandInOpener;
+    enum Again { Nothing, F2, Button, Escape };
     struct Case {
         const char* name;
         StandInOpener::Kind kind;
+        Again again;
         bool sent;
     };
     const Case cases[] = {
-        {"no browser", StandInOpener::Fails, false},
-        {"a browser that takes the link", StandInOpener::Succeeds, true},
-        {"a browser started in the foreground", StandInOpener::KeepsRunning, true},
+        {"no browser", StandInOpener::Fails, Nothing, false},
+        {"a browser that takes the link", StandInOpener::Succeeds, Nothing, true},
+        {"a browser started in the foreground", StandInOpener::KeepsRunning, Nothing, true},
+        {"F2 again, no browser", StandInOpener::Fails, F2, false},
+        {"the button again, no browser", StandInOpener::Fails, Button, false},
+        {"F2 again, a browser that takes the link", StandInOpener::Succeeds, F2, true},
+        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button,
+         true},
+        {"F2 again, a browser started in the foreground", StandInOpener::KeepsRunning, F2, true},
+        {"escape, a browser that takes the link", StandInOpener::Succeeds, Escape, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -704,15 +824,23 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
             frm.txtParaWhatsapp->setText("341 555-5555");
             frm.txtMensajeWhatsapp->setPlainText("Hola\nChau");
             const QString mensaje = frm.MensajeWhatsapp();
+            if (c.again == Button)
+                queuePress(frm.cmdEnviarWhatsapp);
+            else if (c.again != Nothing)
+                queuePress(frm.txtMensajeWhatsapp, c.again == F2 ? Qt::Key_F2 : Qt::Key_Escape);
             pressKey(frm.txtMensajeWhatsapp, Qt::Key_F2);
-            EXPECT_TRUE(frm.isVisible());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(opener.running(), c.kind == StandInOpener::KeepsRunning);
+            EXPECT_EQ(frm.isVisible(), c.again != Escape);
+            if (!frm.isVisible()) return;
             EXPECT_EQ(frm.pSalir, c.sent);
             EXPECT_TRUE(frm.frameWhatsapp->isVisible());
             EXPECT_EQ(frm.txtParaWhatsapp->text(), QString("341 555-5555"));
             EXPECT_EQ(frm.MensajeWhatsapp(), mensaje);
-            EXPECT_EQ(opener.running(), c.kind == StandInOpener::KeepsRunning);
             frm.cmdSalir->click();
         });
+        EXPECT_TRUE(frm.pSalir);
+        EXPECT_FALSE(frm.EnvioEnCurso);
         ASSERT_EQ(opener.calls().size(), 1);
         const QString link =
             "https://web.whatsapp.com/send?phone=%2B5493415555555&text=Hola%0AChau";

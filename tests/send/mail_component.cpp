@@ -11,11 +11,14 @@ using namespace std::chrono_literals;
 class RedirectedComponent : public send::MailComponent {
 public:
     RedirectedComponent(int port, const QString& caFile, std::shared_ptr<ComponentLog> log,
-                        std::shared_ptr<std::function<void()>> beforeSend)
+                        std::shared_ptr<std::function<void()>> beforeSend,
+                        std::shared_ptr<std::function<void()>> afterSend, bool watchesCancel)
         : mail_(settings(caFile)),
           port_(port),
           log_(std::move(log)),
-          before_(std::move(beforeSend)) {}
+          before_(std::move(beforeSend)),
+          after_(std::move(afterSend)),
+          watchesCancel_(watchesCancel) {}
 
     bool Conectar(const QString& host, const QString& login, const QString& password,
                   int port) override {
@@ -40,11 +43,13 @@ public:
     }
     bool Enviar() override {
         if (*before_) (*before_)();
-        return mail_.Enviar();
+        const bool sent = mail_.Enviar();
+        if (*after_) (*after_)();
+        return sent;
     }
     mail::ConnectFailure lastConnectFailure() const override { return mail_.lastConnectFailure(); }
     void setCancelCheck(std::function<bool()> cancelled) override {
-        mail_.setCancelCheck(std::move(cancelled));
+        if (watchesCancel_) mail_.setCancelCheck(std::move(cancelled));
     }
 
 private:
@@ -62,19 +67,25 @@ private:
     int port_;
     std::shared_ptr<ComponentLog> log_;
     std::shared_ptr<std::function<void()>> before_;
+    std::shared_ptr<std::function<void()>> after_;
+    bool watchesCancel_;
 };
 
 }  // namespace
 
-ComponentOnServer::ComponentOnServer(const zxtest::SmtpServer& server)
+ComponentOnServer::ComponentOnServer(const zxtest::SmtpServer& server, Cancel cancel)
     : log_(std::make_shared<ComponentLog>()),
-      beforeSend_(std::make_shared<std::function<void()>>()) {
+      beforeSend_(std::make_shared<std::function<void()>>()),
+      afterSend_(std::make_shared<std::function<void()>>()) {
     const int port = server.port();
     const QString caFile = server.certificateFile();
-    previous_ = send::setMailComponentFactory([port, caFile, log = log_, before = beforeSend_] {
-        ++log->created;
-        return std::make_unique<RedirectedComponent>(port, caFile, log, before);
-    });
+    const bool watches = cancel == Cancel::Watched;
+    previous_ = send::setMailComponentFactory(
+        [port, caFile, log = log_, before = beforeSend_, after = afterSend_, watches] {
+            ++log->created;
+            return std::make_unique<RedirectedComponent>(port, caFile, log, before, after,
+                                                         watches);
+        });
 }
 
 ComponentOnServer::~ComponentOnServer() {

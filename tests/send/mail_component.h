@@ -25,15 +25,21 @@ struct ComponentLog {
 // its port, whatever host and port the send asks for), and `log` records the calls.
 class ComponentOnServer {
 public:
-    explicit ComponentOnServer(const zxtest::SmtpServer& server);
+    // A component that ignores the cancel check (the interface lets a component go without
+    // one) stops a mail only when its server does.
+    enum class Cancel { Watched, Ignored };
+    explicit ComponentOnServer(const zxtest::SmtpServer& server, Cancel cancel = Cancel::Watched);
     ~ComponentOnServer();
     const ComponentLog& log() const { return *log_; }
     // Runs before each Enviar (to stop the server, say).
     void beforeSend(std::function<void()> f) { *beforeSend_ = std::move(f); }
+    // Runs after each Enviar that returned, before the send goes on (to press again, say).
+    void afterSend(std::function<void()> f) { *afterSend_ = std::move(f); }
 
 private:
     std::shared_ptr<ComponentLog> log_;
     std::shared_ptr<std::function<void()>> beforeSend_;
+    std::shared_ptr<std::function<void()>> afterSend_;
     send::MailComponentFactory previous_;
 };
 

@@ -231,17 +231,49 @@ TEST_F(ImagenTest, AClipboardWithoutAPictureIsTold) {
     EXPECT_FALSE(QDir(folder.file("IMAGENES")).exists());
 }
 
-TEST_F(ImagenTest, AThumbnailThatCannotBeMadeIsToldAndKeepsTheLastLink) {
-    dialog.LinkDocumento = link("anterior.bmp");
-    QString tmp = folder.file("IMAGENES/TMP_1.jpg");
-    op.answer(vb::vbOK).answer(vb::vbOK);
-    send::GeneraThumb(dialog, tmp, "1");
-    ASSERT_EQ(op.messages().size(), 2);
-    EXPECT_TRUE(op.messages()[0].text.startsWith("No se pudo cargar la imagen "));
-    EXPECT_EQ(op.messages()[1].text, QString("Error al subir la imagen. Intente nuevamente."));
-    EXPECT_EQ(op.messages()[1].title, QString("Aviso"));
-    EXPECT_EQ(dialog.LinkDocumento, link("anterior.bmp"));
-    EXPECT_EQ(dialog.waitPanel, (QList<bool>{true, false}));
+// A thumbnail not made is told, and the wait panel is hidden again. When the maker reports the
+// failure, the last picture's link stays; when it reports success without a file (the picture
+// is none), no link is this picture's.
+TEST_F(ImagenTest, AThumbnailNotMadeIsToldAndLeavesNoWaitPanel) {
+    struct Case {
+        const char* name;
+        const char* picture;  // the bytes of the temporary picture, none when null
+        QStringList told;     // the start of each message
+        QString link;
+    };
+    const Case cases[] = {
+        {"the maker fails: no picture to copy",
+         nullptr,
+         {"No se pudo cargar la imagen ", "Error al subir la imagen. Intente nuevamente."},
+         link("anterior.bmp")},
+        {"the maker succeeds without a file: bytes that are no picture",
+         "no es una imagen",
+         {"Error al subir la imagen. Intente nuevamente."},
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = op.messages().size();
+        dialog.LinkDocumento = link("anterior.bmp");
+        dialog.waitPanel.clear();
+        QString tmp = folder.file("IMAGENES/TMP_1.jpg");
+        QFile::remove(tmp);
+        if (c.picture) {
+            QDir().mkpath(folder.file("IMAGENES"));
+            ASSERT_TRUE(zxtest::writeFile(tmp, c.picture));
+        }
+        for (qsizetype i = 0; i < c.told.size(); ++i) op.answer(vb::vbOK);
+        send::GeneraThumb(dialog, tmp, "1");
+        const QList<zxtest::Prompt> told = op.messages().mid(before);
+        ASSERT_EQ(told.size(), c.told.size());
+        for (qsizetype i = 0; i < told.size(); ++i)
+            EXPECT_TRUE(told[i].text.startsWith(c.told[i])) << told[i].text.toStdString();
+        EXPECT_EQ(told.last().text, QString("Error al subir la imagen. Intente nuevamente."));
+        EXPECT_EQ(told.last().title, QString("Aviso"));
+        EXPECT_EQ(dialog.LinkDocumento, c.link);
+        EXPECT_EQ(dialog.waitPanel, (QList<bool>{true, false}));
+        EXPECT_FALSE(QFile::exists(folder.file("IMAGENES/thumbs5/1.bmp")));
+    }
 }
 
 // The last picture's link is not this picture's: a paste without a thumbnail adds none.

@@ -543,6 +543,86 @@ TEST_F(VerificaeMailTest, ASecondF2WhileTheServerIsSlowSendsOnce) {
     EXPECT_TRUE(frm.pSalir);
 }
 
+// `cuantas` addresses of a customer that, joined by ";", make `largo` characters: the last one
+// takes what the others leave (`largo` 0: each one plain).
+QStringList contactosDeLargo(int cuantas, int largo = 0) {
+    const QString dominio = QStringLiteral("@cliente-ejemplo.com.ar");
+    QStringList lista;
+    for (int i = 1; i <= cuantas; ++i) lista << QStringLiteral("contacto%1").arg(i) + dominio;
+    if (largo > 0) {
+        const qsizetype falta = largo - lista.join(u';').size();
+        lista.last().insert(lista.last().indexOf(u'@'), QString(falta, u'x'));
+    }
+    return lista;
+}
+
+// The limit of the send dialog's line boxes is what the operator may type. A contact list or a
+// rule's subject that the program puts there is sent whole, to each contact once, with no cut
+// address, and logged as far as the send log's columns hold.
+TEST_F(VerificaeMailTest, EveryContactGetsTheWholeSubjectHoweverLongTheList) {
+    const zxtest::SmtpServer::Options cuenta;
+    struct Case {
+        const char* name;
+        QStringList contactos;
+        int largoAsunto;  // of the subject as sent: the rule's and " (FC 000100000123A)"
+    };
+    const Case cases[] = {
+        {"149 characters", contactosDeLargo(4, 149), 149},
+        {"150 characters", contactosDeLargo(4, 150), 150},
+        {"151 characters", contactosDeLargo(4, 151), 151},
+        {"eight contacts", contactosDeLargo(8), 263},
+        // The longest subject a rule holds, longer than the log's column.
+        {"twenty contacts", contactosDeLargo(20), 273},
+    };
+    ASSERT_EQ(cases[3].contactos.join(u';').size(), 263);
+    cuentaDeAna(world);
+    QList<sendtest::Notice> avisos;
+    auto anterior =
+        sendhooks::setAvisoTemporizado([&](const QString& t, const QString& m, std::int16_t e) {
+            avisos.append({t, m, e});
+        });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.exec("DELETE FROM MA_CONTACTOS; DELETE FROM V_MA_EMAIL; DELETE FROM V_MA_EMAILMOV");
+        for (const QString& contacto : c.contactos)
+            world.exec(QStringLiteral("INSERT INTO MA_CONTACTOS (Nombre_y_Apellido, CuentaRel, "
+                                      "email, mailPGCB) VALUES ('Contacto', 'C001', '%1', 1)")
+                           .arg(contacto));
+        const QString asuntoRegla =
+            QStringLiteral("Su comprobante ").leftJustified(c.largoAsunto - 18, u'.');
+        world.exec(QStringLiteral("INSERT INTO V_MA_EMAIL (codigoactivador, baja, "
+                                  "SinConfirmacion, De, Asunto) VALUES ('FC', 0, 1, "
+                                  "'ventas@empresa.com', '%1')")
+                       .arg(asuntoRegla));
+        const QString asunto = asuntoRegla + "(FC " + kFactura + ")";
+        ASSERT_EQ(asunto.size(), c.largoAsunto);
+        zxtest::SmtpServer server;
+        sendtest::ComponentOnServer component(server);
+        avisos.clear();
+
+        FrmEnviar frm;
+        QString cuentaEnviada = "C001", tc = "FC";
+        bool porPantalla = false, forzar = false;
+        frm.VerificaeMail(cuentaEnviada, tc, vb::Variant(kFactura), porPantalla, forzar);
+
+        const QList<zxtest::ReceivedMail> mails = server.messages();
+        ASSERT_EQ(mails.size(), c.contactos.size());
+        QList<QStringList> esperado;
+        for (qsizetype i = 0; i < mails.size(); ++i) {
+            EXPECT_EQ(mails[i].recipients, QStringList{c.contactos[i]});
+            EXPECT_EQ(mails[i].header("Subject"), asunto);
+            esperado.append({c.contactos[i], asunto.left(255), "OK"});
+        }
+        EXPECT_EQ(world.data.rows("SELECT Para, Asunto, Status FROM V_MA_EMAILMOV ORDER BY ID"),
+                  esperado);
+        EXPECT_EQ(avisos.size(), c.contactos.size());
+        EXPECT_TRUE(world.op.prompts().isEmpty());
+        QDir(tmp.path() + "/E-MAILS").removeRecursively();
+    }
+    sendhooks::setAvisoTemporizado(std::move(anterior));
+    ModGlobal::gUsuarioLogeado.clear();
+}
+
 // A collection receipt goes through the receipt print data: its rows and report formulas
 // reach the printed attachment.
 TEST(VerificaeMailReciboTest, AReceiptIsPrintedWithItsFormulas) {
