@@ -13,6 +13,8 @@
 #include "send/mailcomponent.h"
 #include "send/registro.h"
 
+#include <QSet>
+
 namespace send {
 
 namespace {
@@ -111,9 +113,14 @@ private:
         const QString para = vb::Trim(d_.Texto(QStringLiteral("Para")));
         if (vb::StrComp(para, QStringLiteral("Seleccion Multiple"), vb::Compare::Text) != 0) {
             if (para.contains(u';')) {
+                // Two contacts may share an address: it gets the mail once.
+                QSet<QString> enviadas;
                 for (const QString& pieza : para.split(u';')) {
                     d_.SetTexto(QStringLiteral("Para"), pieza);
-                    if (!vb::Trim(pieza).isEmpty()) unCorreo();
+                    const QString direccion = vb::Trim(pieza).toLower();
+                    if (direccion.isEmpty() || enviadas.contains(direccion)) continue;
+                    enviadas.insert(direccion);
+                    unCorreo();
                 }
             } else {
                 unCorreo();

@@ -384,11 +384,11 @@ TEST_F(VerificaeMailTest, TheAccountIsQuotedInTheSelectionOfAPurchase) {
     for (const QString& cuenta : cuentas) {
         SCOPED_TRACE(cuenta.toStdString());
         world.exec("DELETE FROM C_MV_CPTE; DELETE FROM V_MA_EMAILMOV");
-        world.exec(QStringLiteral(
-                       "INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, IMPORTE) VALUES "
-                       "('FCC', '%1', '%2', 100), ('FCC', '000100000999A', 'X', 900), "
-                       "('FCC', '000100000998A', 'D', 800), ('FCC', '%1', 'OTRA', 700)")
-                       .arg(kFactura, QString(cuenta).replace("'", "''")));
+        world.exec(
+            QStringLiteral("INSERT INTO C_MV_CPTE (TC, IDCOMPROBANTE, CUENTA, IMPORTE) VALUES "
+                           "('FCC', '%1', '%2', 100), ('FCC', '000100000999A', 'X', 900), "
+                           "('FCC', '000100000998A', 'D', 800), ('FCC', '%1', 'OTRA', 700)")
+                .arg(kFactura, QString(cuenta).replace("'", "''")));
         QString adjunto;
         dialog.onSend = [&](Dialog& d) { adjunto = d.attachments; };
         dialog.sends = 0;
@@ -564,7 +564,8 @@ TEST_F(VerificaeMailTest, EveryContactGetsTheWholeSubjectHoweverLongTheList) {
     struct Case {
         const char* name;
         QStringList contactos;
-        int largoAsunto;  // of the subject as sent: the rule's and " (FC 000100000123A)"
+        int largoAsunto;            // of the subject as sent: the rule's and " (FC 000100000123A)"
+        QStringList enviados = {};  // the addresses mailed, when not every contact's
     };
     const Case cases[] = {
         {"149 characters", contactosDeLargo(4, 149), 149},
@@ -573,6 +574,10 @@ TEST_F(VerificaeMailTest, EveryContactGetsTheWholeSubjectHoweverLongTheList) {
         {"eight contacts", contactosDeLargo(8), 263},
         // The longest subject a rule holds, longer than the log's column.
         {"twenty contacts", contactosDeLargo(20), 273},
+        // Two contacts of one address, told apart only by case and blanks: one mail to it.
+        {"an address twice",
+         contactosDeLargo(3) << QStringLiteral(" CONTACTO2@Cliente-Ejemplo.com.ar "), 60,
+         contactosDeLargo(3)},
     };
     ASSERT_EQ(cases[3].contactos.join(u';').size(), 263);
     cuentaDeAna(world);
@@ -605,17 +610,18 @@ TEST_F(VerificaeMailTest, EveryContactGetsTheWholeSubjectHoweverLongTheList) {
         bool porPantalla = false, forzar = false;
         frm.VerificaeMail(cuentaEnviada, tc, vb::Variant(kFactura), porPantalla, forzar);
 
+        const QStringList enviados = c.enviados.isEmpty() ? c.contactos : c.enviados;
         const QList<zxtest::ReceivedMail> mails = server.messages();
-        ASSERT_EQ(mails.size(), c.contactos.size());
+        ASSERT_EQ(mails.size(), enviados.size());
         QList<QStringList> esperado;
         for (qsizetype i = 0; i < mails.size(); ++i) {
-            EXPECT_EQ(mails[i].recipients, QStringList{c.contactos[i]});
+            EXPECT_EQ(mails[i].recipients, QStringList{enviados[i]});
             EXPECT_EQ(mails[i].header("Subject"), asunto);
-            esperado.append({c.contactos[i], asunto.left(255), "OK"});
+            esperado.append({enviados[i], asunto.left(255), "OK"});
         }
         EXPECT_EQ(world.data.rows("SELECT Para, Asunto, Status FROM V_MA_EMAILMOV ORDER BY ID"),
                   esperado);
-        EXPECT_EQ(avisos.size(), c.contactos.size());
+        EXPECT_EQ(avisos.size(), enviados.size());
         EXPECT_TRUE(world.op.prompts().isEmpty());
         QDir(tmp.path() + "/E-MAILS").removeRecursively();
     }
