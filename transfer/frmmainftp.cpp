@@ -314,13 +314,21 @@ void frmMainFTP::Transfiere(bool hayArchivo, const std::function<bool()>& transf
     const QDateTime inicio = ui::clock().instant();
     if (hayArchivo) {
         if (!transferencia())
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         else
             ui::op().msgBox(
                 hecho + transfer::SegundosTranscurridos(inicio, ui::clock().instant()) + unidad);
     }
     pb->setVisible(false);
     RefrescarLista();
+}
+
+QString frmMainFTP::textoDelFallo() const {
+    const QString texto = mFTP.GetLastErrorMessage();
+    // The client gives no text only for a name that is blank once trimmed.
+    return texto.isEmpty() ? QStringLiteral("No se pudo realizar la operación: el nombre del "
+                                            "archivo está en blanco.")
+                           : texto;
 }
 
 void frmMainFTP::cmdRename_Click() {
@@ -336,7 +344,7 @@ void frmMainFTP::cmdRename_Click() {
             ui::op().msgBox(QStringLiteral("Se ha renombrado al archivo correctamente"));
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }
@@ -354,7 +362,7 @@ void frmMainFTP::cmdCreateDir_Click() {
                             vb::vbInformation);
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }
@@ -383,7 +391,7 @@ void frmMainFTP::cmdDelete_Click() {
             ui::op().msgBox(aviso, vb::vbInformation);
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }

@@ -103,6 +103,11 @@ struct SList {
 
 QString errorMessage(std::uint32_t code) {
     switch (code) {
+        case err::InvalidName:
+            // Refused here, before anything was sent: the server never saw the name.
+            return QStringLiteral(
+                "El nombre no es válido: tiene un salto de línea o un carácter nulo, que no "
+                "pueden enviarse al servidor");
         case err::Timeout:
             return QStringLiteral("Se agotó el tiempo de espera de la operación");
         case err::ExtendedError:

@@ -29,7 +29,8 @@ constexpr std::uint32_t ConnectionAborted = 12030;
 constexpr std::uint32_t TransferInProgress = 12110;  // a file is open, or a call is running
 }  // namespace err
 
-// The message table's text for a failure number; empty for a number it has no text for.
+// The message table's text for a failure number (the internet library's own, and a name
+// refused before it was sent); empty for a number it has no text for.
 QString errorMessage(std::uint32_t code);
 
 enum class TransferType { Ascii = 1, Binary = 2 };

@@ -190,6 +190,61 @@ TEST_F(FrmMainFTPTest, AFailedTransferShowsTheClientsErrorText) {
     EXPECT_EQ(operator_.messages().last().style, int(vb::vbOKOnly));
 }
 
+// An empty remote file downloads as an empty local file and is told done.
+TEST_F(FrmMainFTPTest, AnEmptyRemoteFileIsDownloadedAndToldDone) {
+    ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
+    auto w = conectada();
+    const auto tester = zxtest::checkModel(w->lv->model());
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "text" : "binary");
+        (ascii ? w->optAscii : w->optBin)->click();
+        const QString destino = local(ascii ? "vacio texto.txt" : "vacio.txt");
+        operator_.saveFile(destino).answer(vb::vbOK);
+        elige(*w, "vacio.txt");
+        w->cmdDownload_Click();
+        EXPECT_TRUE(QFileInfo(destino).isFile());
+        EXPECT_EQ(zxtest::readFile(destino), QByteArray());
+        EXPECT_EQ(operator_.messages().last().text, QString("Bajada completada en 0,00 Segundos."));
+    }
+}
+
+// A download that fails tells this file's reason, never an empty text nor the text of an
+// earlier failure (here an upload of a local file that is not there).
+TEST_F(FrmMainFTPTest, AFailedDownloadTellsItsOwnReason) {
+    const struct {
+        const char* name;
+        QString remote;
+        QString starts;
+    } cases[] = {
+        {"a file gone since the list was made", "borrado.txt", "550 "},
+        {"a name of blanks", "   ", "No se pudo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zxtest::writeFile(server_.file(c.remote), "x"));
+        auto w = conectada();
+        const auto tester = zxtest::checkModel(w->lv->model());
+        operator_.openFile(local("no-hay.bin")).answer(vb::vbOK);
+        w->cmdUpload_Click();
+        const QString earlier = operator_.messages().last().text;
+        ASSERT_EQ(earlier, QString("CreateFile error code: 2 Message: "));
+        if (c.remote.trimmed() == c.remote) {
+            ASSERT_TRUE(QFile::remove(server_.file(c.remote)));
+        }
+
+        operator_.saveFile(local("destino.txt")).answer(vb::vbOK);
+        elige(*w, c.remote);
+        w->cmdDownload_Click();
+        const QString text = operator_.messages().last().text;
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+        EXPECT_GT(text.size(), c.starts.size()) << text.toStdString();
+        EXPECT_NE(text, earlier);
+        EXPECT_EQ(operator_.messages().last().style, int(vb::vbOKOnly));
+        EXPECT_FALSE(QFile::exists(local("destino.txt")));
+        QFile::remove(server_.file(c.remote));
+    }
+}
+
 TEST_F(FrmMainFTPTest, RenameAndDownloadIgnoreTheParentRowAndFolders) {
     QDir(server_.root()).mkdir("FOTOS");
     auto w = conectada();
