@@ -237,6 +237,10 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         if (!guarda(n)) return false;
         recibidos += n;
     }
+    if (!remoto->endCertain() && !inet::mayReplaceUncertain(local, recibidos)) {
+        SetErrorMessage(inet::err::UncertainEnd, QStringLiteral("InternetReadFile2"));
+        return false;
+    }
     emit FileTransferProgress(static_cast<qint32>(recibidos), static_cast<qint32>(recibidos));
     if (!remoto->close()) {
         SetErrorMessage(session_.lastError(), QStringLiteral("InternetCloseHandle"));

@@ -56,4 +56,10 @@ private:
     QString host_, login_, password_;
 };
 
+// `size` bytes of text in lines ended by LF whose first `cut` bytes end a line and hold
+// size - cut line ends: a text download the server ends after `cut` bytes (and calls
+// complete) comes short of the file by no more than its line ends, as a whole file stored
+// with CR LF ends does.
+QByteArray textShortByItsLineEnds(qint64 size, qint64 cut);
+
 }  // namespace zxtest

@@ -196,6 +196,47 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
     }
 }
 
+// A text download the server ends at 18,637 of 20,000 bytes and calls complete, short by no
+// more than its line ends: neither download procedure replaces the earlier good copy, and the
+// text says why.
+TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) {
+    const QByteArray text = zxtest::textShortByItsLineEnds(20000, 18637);
+    struct Procedure {
+        const char* tag;
+        bool (cFTP::*download)(const QString&, const QString&);
+    };
+    const Procedure procedures[] = {{"InternetReadFile2", &cFTP::FTPDownloadFile},
+                                    {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
+    for (const bool sizeCommand : {false, true}) {
+        zxtest::FtpServer::Options options;
+        options.sizeCommand = sizeCommand;
+        options.cutFile = "corto.txt";
+        options.cutAfter = 18637;
+        options.cutEndsComplete = true;
+        zxtest::FtpServer server(options);
+        ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
+        for (const Procedure& p : procedures) {
+            SCOPED_TRACE(std::string(p.tag) + (sizeCommand ? ", SIZE answered" : ""));
+            zxtest::VentanasGrabadas ventanas;
+            QTemporaryDir dir;
+            modFTP::gFTPAutomatico = false;
+            cFTP ftp;
+            ftp.SetModePassive();
+            ftp.SetTransferASCII();
+            ASSERT_TRUE(ftp.OpenConnection(server.host(), server.login(), server.password(),
+                                           server.port()));
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
+            EXPECT_FALSE((ftp.*p.download)(dir.filePath("corto.txt"), "corto.txt"));
+            EXPECT_EQ(ftp.GetLastErrorMessage(),
+                      QString(p.tag) + " error code: " + QString::number(inet::err::UncertainEnd) +
+                          " Message: " + inet::errorMessage(inet::err::UncertainEnd));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"corto.txt"}));
+        }
+    }
+}
+
 // An empty remote file is a file: both download procedures, in either mode, make it an empty
 // local file (replacing what stood there) and say it is done.
 TEST_F(CFtpTest, AnEmptyRemoteFileDownloadsAsAnEmptyLocalFile) {

@@ -537,6 +537,69 @@ TEST(FtpSessionShortTest, WholeTextFilesWithEitherLineEndAreNoFailure) {
     }
 }
 
+// A text download the server ends early yet calls complete, short of the file by no more than
+// its line ends, cannot be told from a whole file kept with CR LF ends: it never takes the
+// place of a longer local file (that stays, and the failure says why); with nothing longer
+// to lose, the copy is kept. Read in pieces, it ends with its end marked as not certain.
+TEST(FtpSessionShortTest, ATextFileShortByNoMoreThanItsLineEndsNeverReplacesALongerFile) {
+    const struct {
+        const char* name;
+        qint64 size, cut, servedCut;  // the text built for `cut`, the server ending at servedCut
+    } cases[] = {
+        {"18,637 of 20,000 bytes", 20000, 18637, 18637},
+        {"one byte short", 20000, 18637, 19999},
+        {"4,200 of 5,000 bytes", 5000, 4200, 4200},
+    };
+    for (const auto& c : cases) {
+        for (const bool sizeCommand : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sizeCommand ? ", SIZE answered" : ""));
+            const QByteArray text = zxtest::textShortByItsLineEnds(c.size, c.cut);
+            ASSERT_EQ(text.size(), c.size);
+            ASSERT_LE(c.size - c.servedCut, text.left(c.servedCut).count('\n'));
+            zxtest::FtpServer::Options options;
+            options.sizeCommand = sizeCommand;
+            options.cutFile = "corto.txt";
+            options.cutAfter = c.servedCut;
+            options.cutEndsComplete = true;
+            zxtest::FtpServer server(options);
+            ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
+            ASSERT_TRUE(zxtest::writeFile(server.file("entero.txt"), text));
+            QTemporaryDir dir;
+            FtpSession session(QStringLiteral("ROVERIrivure"));
+            ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
+                                        server.password(), true));
+
+            // The whole file, over an earlier copy of itself.
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("entero.txt"), text));
+            ASSERT_TRUE(session.getFile("entero.txt", dir.filePath("entero.txt"),
+                                        TransferType::Ascii));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("entero.txt")), text);
+
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
+            EXPECT_FALSE(
+                session.getFile("corto.txt", dir.filePath("corto.txt"), TransferType::Ascii));
+            EXPECT_EQ(session.lastError(), inet::err::UncertainEnd);
+            EXPECT_FALSE(inet::errorMessage(inet::err::UncertainEnd).isEmpty());
+            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"corto.txt", "entero.txt"}));
+
+            ASSERT_TRUE(
+                session.getFile("corto.txt", dir.filePath("nuevo.txt"), TransferType::Ascii));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("nuevo.txt")), text.left(c.servedCut));
+
+            for (const QString name : {"entero.txt", "corto.txt"}) {
+                auto in = session.openFile(name, FtpSession::Access::Read, TransferType::Ascii);
+                ASSERT_TRUE(in);
+                const Pieces back = readPieces(*in);
+                EXPECT_EQ(back.last, 0);
+                EXPECT_EQ(in->endCertain(), name == "entero.txt");
+                EXPECT_TRUE(in->close());
+            }
+        }
+    }
+}
+
 TEST_F(FtpSessionTest, AnEmptyRemoteFileReadsAsItsEnd) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
     ASSERT_TRUE(connect(session_));
