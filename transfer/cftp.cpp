@@ -23,7 +23,7 @@ constexpr qint64 kPieza = 255;
 // A local file that could not be read to its end.
 constexpr std::uint32_t kErrorLectura = 30;
 
-const QString kAgente = QStringLiteral("RUZUDCliente");
+const QString kAgente = QStringLiteral("ROVERIrivure");
 
 int numeroDePuerto(const vb::Variant& sPort) {
     if (!vb::IsNumeric(sPort)) vb::raise(vb::err::TypeMismatch, QStringLiteral("cFTP"));

@@ -29,6 +29,8 @@ public:
     vb::Variant pProxyName;
     vb::Variant pProxyPass;
 
+    // The name the client's session was opened with.
+    QString Agente() const { return session_.agent(); }
     // The list of the last listing; an empty list when there is none.
     const cDirList& Directory() const;
     // The text of the last operation's failure; empty when the last operation did not fail

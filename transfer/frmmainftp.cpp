@@ -31,8 +31,16 @@
 namespace {
 
 // Where the window keeps the last connection, in the user's settings store.
-const QString kAplicacion = QStringLiteral("RUZUDCliente");
+const QString kAplicacion = QStringLiteral("ROVERIrivure");
 const QString kSeccion = QStringLiteral("Settings");
+// The name earlier versions kept it under: still read, so that a user's saved connection is
+// found until the next one is saved under kAplicacion; never written.
+const QString kAplicacionAnterior = QStringLiteral("RUZUDCliente");
+
+QString ultimaConexion(const QString& clave) {
+    return shell::GetSetting(kAplicacion, kSeccion, clave,
+                             shell::GetSetting(kAplicacionAnterior, kSeccion, clave));
+}
 
 template <class T>
 T* control(QWidget* parent, const char* nombre, const QString& texto = {}) {
@@ -171,9 +179,9 @@ void frmMainFTP::closeEvent(QCloseEvent* event) {
 }
 
 void frmMainFTP::Form_Load() {
-    txtServer->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("Server")));
-    txtUser->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("User")));
-    txtPassword->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("Password")));
+    txtServer->setText(ultimaConexion(QStringLiteral("Server")));
+    txtUser->setText(ultimaConexion(QStringLiteral("User")));
+    txtPassword->setText(ultimaConexion(QStringLiteral("Password")));
     mFTP.SetModePassive();
     mFTP.SetTransferBinary();
     setWindowTitle(QStringLiteral("No Conectado."));

@@ -185,6 +185,7 @@ struct Transfer {
 };
 
 struct FtpSession::Impl {
+    QString agent;
     Options options;
     CURLM* multi = nullptr;
     bool connected = false;
@@ -508,7 +509,7 @@ struct FtpFile::Impl {
 
 FtpSession::FtpSession(QString agent, Options options) : d(std::make_unique<Impl>()) {
     initCurl();
-    Q_UNUSED(agent);
+    d->agent = std::move(agent);
     d->options = options;
 }
 
@@ -517,6 +518,10 @@ FtpSession::~FtpSession() {
         d->open->t.release();
         d->open->s = nullptr;
     }
+}
+
+QString FtpSession::agent() const {
+    return d->agent;
 }
 
 std::uint32_t FtpSession::lastError() const {

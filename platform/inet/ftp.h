@@ -68,12 +68,15 @@ class FtpFile;
 // a call made from such an event, or while a file is open, fails with TransferInProgress.
 class FtpSession {
 public:
-    // `agent` names the client; FTP servers are not told it.
+    // `agent` names the client, as the internet library's session is opened with it; FTP
+    // servers are not told it.
     explicit FtpSession(QString agent, Options options = {});
     ~FtpSession();
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
+    // The name the session was opened with.
+    QString agent() const;
     std::uint32_t lastError() const;
     // The server's last reply, its lines joined by CR LF; it never holds what the client sent.
     QString lastResponseInfo() const;

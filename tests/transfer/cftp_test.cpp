@@ -506,6 +506,11 @@ TEST_F(CFtpTest, FilesAreRenamedAndFoldersMadeAndRemoved) {
     EXPECT_FALSE(QFileInfo::exists(server_.file("carpeta")));
 }
 
+TEST(CFtpAgentTest, TheClientOpensItsSessionAsROVERIrivure) {
+    cFTP ftp;
+    EXPECT_EQ(ftp.Agente(), QString("ROVERIrivure"));
+}
+
 TEST(FileTimeAFechaTest, FileTimesBecomeLocalDayCounts) {
     // Buenos Aires time, three hours behind UTC, whatever zone the run was started in.
     const zxtest::ScopedTimeZone zone("America/Argentina/Buenos_Aires");

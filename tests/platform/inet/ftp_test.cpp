@@ -59,7 +59,7 @@ protected:
 
     zxtest::FtpServer server_;
     QTemporaryDir dir_;
-    FtpSession session_{QStringLiteral("RUZUDCliente")};
+    FtpSession session_{QStringLiteral("ROVERIrivure")};
 };
 
 TEST_F(FtpSessionTest, ConnectsOnceAndReusesTheLoginForEveryCall) {
@@ -92,7 +92,7 @@ TEST_F(FtpSessionTest, ConnectionFailuresHaveTheirNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FtpSession s("RUZUDCliente");
+        FtpSession s("ROVERIrivure");
         EXPECT_FALSE(s.connect(c.host, c.port, "vendrix", "73915046", true));
         EXPECT_EQ(s.lastError(), c.error);
         EXPECT_FALSE(inet::errorMessage(c.error).isEmpty());
@@ -103,7 +103,7 @@ TEST_F(FtpSessionTest, AServerThatNeverAnswersTimesOut) {
     zxtest::SilentServer silent;
     inet::Options options;
     options.stallTimeout = std::chrono::milliseconds(300);
-    FtpSession s("RUZUDCliente", options);
+    FtpSession s("ROVERIrivure", options);
     EXPECT_FALSE(s.connect("127.0.0.1", silent.port(), "vendrix", "73915046", true));
     EXPECT_EQ(s.lastError(), inet::err::Timeout);
 }
@@ -298,7 +298,7 @@ TEST(FtpSessionListTest, AServerWithoutTheMachineFormatIsListedThroughList) {
     zxtest::FtpServer server(options);
     QDir(server.root()).mkdir("carpeta");
     ASSERT_TRUE(zxtest::writeFile(server.file("nota de venta.txt"), "1234567"));
-    FtpSession s("RUZUDCliente");
+    FtpSession s("ROVERIrivure");
     ASSERT_TRUE(s.connect(server.host(), server.port(), server.login(), server.password(), true));
     auto found = s.findFiles("*.*");
     ASSERT_TRUE(found.has_value());
@@ -345,7 +345,7 @@ TEST(FtpSessionWithoutSizeTest, DownloadsComeWholeAndACutOneStillFails) {
     ASSERT_TRUE(zxtest::writeFile(server.file("entero.bin"), bytes));
     ASSERT_TRUE(zxtest::writeFile(server.file("cortado.bin"), bytes));
     QTemporaryDir dir;
-    FtpSession session(QStringLiteral("RUZUDCliente"));
+    FtpSession session(QStringLiteral("ROVERIrivure"));
     ASSERT_TRUE(
         session.connect(server.host(), server.port(), server.login(), server.password(), true));
 
@@ -392,7 +392,7 @@ TEST(FtpSessionCutTest, AFileCutRightAfterItsFirstBytesOpensAndItsReadFails) {
         options.cutAfter = 3;
         zxtest::FtpServer server(options);
         ASSERT_TRUE(zxtest::writeFile(server.file("cortado.bin"), allBytes(70000)));
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -435,7 +435,7 @@ TEST(FtpSessionShortTest, AFileEndedEarlyWithItsCompletionReplyIsAFailure) {
         ASSERT_TRUE(zxtest::writeFile(server.file("corto.bin"), c.content));
         ASSERT_TRUE(zxtest::writeFile(server.file("entero.bin"), c.content));
         QTemporaryDir dir;
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
 
@@ -486,7 +486,7 @@ TEST(FtpSessionShortTest, WithoutSizeTheListedSizeDecides) {
         ASSERT_TRUE(zxtest::writeFile(server.file("datos.bin"), allBytes(20000)));
         QTemporaryDir dir;
         ASSERT_TRUE(zxtest::writeFile(dir.filePath("datos.bin"), earlier));
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         EXPECT_EQ(session.getFile("datos.bin", dir.filePath("datos.bin"), TransferType::Binary),
@@ -523,7 +523,7 @@ TEST(FtpSessionShortTest, WholeTextFilesWithEitherLineEndAreNoFailure) {
         zxtest::FtpServer server(options);
         ASSERT_TRUE(zxtest::writeFile(server.file("texto.txt"), mixed));
         QTemporaryDir dir;
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         ASSERT_TRUE(session.getFile("texto.txt", dir.filePath("texto.txt"), TransferType::Ascii));
@@ -621,7 +621,7 @@ TEST_F(FtpSessionTest, WritingWhereTheAccountMayNotIsRefused) {
     zxtest::FtpServer::Options options;
     options.accounts = {{"lector", "clave", "elr"}};
     zxtest::FtpServer server(options);
-    FtpSession s("RUZUDCliente");
+    FtpSession s("ROVERIrivure");
     ASSERT_TRUE(s.connect(server.host(), server.port(), "lector", "clave", true));
     EXPECT_FALSE(s.openFile("x.bin", FtpSession::Access::Write, TransferType::Binary));
     EXPECT_EQ(s.lastError(), inet::err::ExtendedError);
