@@ -281,6 +281,12 @@ struct FtpSession::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(options.connectTimeout.count()));
+        // libcurl waits for the server's word on a finished transfer inside one call, where
+        // the stall check of run() cannot end it: the stall limit bounds that wait too (in
+        // whole seconds, the option's unit), not libcurl's own minute.
+        const auto stall = std::chrono::ceil<std::chrono::seconds>(options.stallTimeout);
+        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(std::max<std::int64_t>(stall.count(), 1)));
         curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Impl::debug);
         curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);

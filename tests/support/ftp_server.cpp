@@ -35,6 +35,11 @@ FtpServer::FtpServer(Options options) : host_(options.host) {
     if (!options.cutFile.isEmpty())
         args << "--cut" << options.cutFile + u':' + QString::number(options.cutAfter);
     if (options.cutEndsComplete) args << "--cut-complete";
+    if (!options.stallFile.isEmpty())
+        args << "--stall"
+             << QStringList{options.stallFile, QString::number(options.stallAfter),
+                            QString::number(options.stallSeconds)}
+                    .join(u':');
     server_.start(QStringLiteral("FTP server"), args, dir_.filePath("server.err"), host_);
 }
 

@@ -30,6 +30,12 @@ public:
         // true: that download ends there as if whole, the data connection closed and "226".
         bool cutEndsComplete = false;
         bool sizeCommand = true;  // false: SIZE is refused with "550", as some servers do
+        // Not empty: a download or upload of this file name moves `stallAfter` bytes, then the
+        // whole server goes silent (it answers nothing, on any connection) for `stallSeconds`,
+        // and ends, dropping every connection.
+        QString stallFile;
+        qint64 stallAfter = 0;
+        int stallSeconds = 0;
     };
 
     FtpServer();

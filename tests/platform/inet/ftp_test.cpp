@@ -600,6 +600,72 @@ TEST(FtpSessionShortTest, ATextFileShortByNoMoreThanItsLineEndsNeverReplacesALon
     }
 }
 
+// A server that goes silent after the first bytes of a transfer made in pieces, as the FTP
+// class makes them (255 bytes a call): the read or write that waits on it and the close each
+// end with Timeout once the server has been silent for the stall limit, well before the server
+// drops its connections (which would end a call that waited longer as a dropped connection);
+// no write is told done and no call waits without end.
+TEST(FtpSessionSilentTest, AServerSilentAfterTheFirstBytesEndsEachCallWithTimeout) {
+    const struct {
+        const char* name;
+        FtpSession::Access access;
+        TransferType type;
+        bool sizeCommand;
+        qint64 size, stallAfter;
+    } cases[] = {
+        {"download, SIZE answered", FtpSession::Access::Read, TransferType::Binary, true, 70000,
+         1000},
+        {"download, SIZE refused", FtpSession::Access::Read, TransferType::Binary, false, 70000,
+         1000},
+        {"text download", FtpSession::Access::Read, TransferType::Ascii, true, 70000, 1000},
+        {"upload", FtpSession::Access::Write, TransferType::Binary, true, 70000, 1000},
+        {"upload past what the connection holds", FtpSession::Access::Write,
+         TransferType::Binary, true, 64 * 1024 * 1024, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zxtest::FtpServer::Options options;
+        options.sizeCommand = c.sizeCommand;
+        options.stallFile = "lento.bin";
+        options.stallAfter = c.stallAfter;
+        options.stallSeconds = 20;  // against a stall limit of 0.3 seconds
+        zxtest::FtpServer server(options);
+        const QByteArray bytes = c.type == TransferType::Ascii ? textLines(int(c.size))
+                                                               : allBytes(int(c.size));
+        if (c.access == FtpSession::Access::Read) {
+            ASSERT_TRUE(zxtest::writeFile(server.file("lento.bin"), bytes));
+        }
+        inet::Options limits;
+        limits.stallTimeout = std::chrono::milliseconds(300);
+        FtpSession session(QStringLiteral("ROVERIrivure"), limits);
+        ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
+                                    server.password(), true));
+        auto file = session.openFile("lento.bin", c.access, c.type);
+        ASSERT_TRUE(file);
+        if (c.access == FtpSession::Access::Read) {
+            const Pieces back = readPieces(*file);
+            EXPECT_EQ(back.last, -1);
+            EXPECT_EQ(session.lastError(), inet::err::Timeout);
+            EXPECT_LE(back.bytes.size(), c.stallAfter);
+            EXPECT_EQ(back.bytes, bytes.left(back.bytes.size()));
+        } else {
+            qint64 sent = 0;
+            while (sent < bytes.size() &&
+                   file->write(bytes.constData() + sent, std::min<qint64>(255, c.size - sent)))
+                sent += std::min<qint64>(255, c.size - sent);
+            if (sent < bytes.size()) {
+                EXPECT_EQ(session.lastError(), inet::err::Timeout);
+            }
+            // A silent server never confirms the file: the transfer is not done.
+            if (c.size > 16 * 1024 * 1024) {
+                EXPECT_LT(sent, bytes.size());
+            }
+        }
+        EXPECT_FALSE(file->close());
+        EXPECT_EQ(session.lastError(), inet::err::Timeout);
+    }
+}
+
 TEST_F(FtpSessionTest, AnEmptyRemoteFileReadsAsItsEnd) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
     ASSERT_TRUE(connect(session_));
