@@ -333,10 +333,10 @@ void frmMainFTP::Transfiere(bool hayArchivo, const std::function<bool()>& transf
 
 QString frmMainFTP::textoDelFallo() const {
     const QString texto = mFTP.GetLastErrorMessage();
+    if (!texto.isEmpty()) return texto;
     // The client gives no text only for a name that is blank once trimmed.
-    return texto.isEmpty() ? QStringLiteral("No se pudo realizar la operación: el nombre del "
-                                            "archivo está en blanco.")
-                           : texto;
+    return QStringLiteral(
+        "No se pudo realizar la operación: el nombre del archivo está en blanco.");
 }
 
 void frmMainFTP::cmdRename_Click() {

@@ -852,7 +852,6 @@ bool FtpFile::endCertain() const {
     return !d->uncertain;
 }
 
-
 bool FtpFile::close() {
     if (d->closed) return true;
     d->closed = true;

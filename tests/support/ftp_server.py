@@ -89,25 +89,17 @@ def hang(seconds):
     os._exit(0)
 
 
-class StallingFile:
+class StallingFile(CutFile):
     """A file that moves a number of bytes, then hangs the server mid-transfer."""
 
     def __init__(self, fd, left, seconds):
-        self.fd = fd
-        self.left = left
+        super().__init__(fd, left)
         self.seconds = seconds
-        self.name = fd.name
-
-    @property
-    def closed(self):
-        return self.fd.closed
 
     def read(self, size):
         if self.left <= 0:
             hang(self.seconds)
-        data = self.fd.read(min(size, self.left))
-        self.left -= len(data)
-        return data
+        return super().read(size)
 
     def write(self, data):
         if self.left <= 0:
@@ -122,9 +114,6 @@ class StallingFile:
 
     def seek(self, *args):
         return self.fd.seek(*args)
-
-    def close(self):
-        self.fd.close()
 
 
 def main():

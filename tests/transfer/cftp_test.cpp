@@ -25,6 +25,32 @@ QByteArray bytes(int size) {
 
 using Progress = QList<QPair<qint32, qint32>>;
 
+// One of the two download procedures, with the tag (or name) a case expects of it.
+struct Procedure {
+    const char* tag;
+    bool (cFTP::*download)(const QString&, const QString&);
+};
+
+// A server that ends the download of `name` after `bytes` bytes, calling it complete.
+zxtest::FtpServer::Options terminaAntes(const QString& name, qint64 bytes, bool sizeCommand) {
+    zxtest::FtpServer::Options options;
+    options.sizeCommand = sizeCommand;
+    options.cutFile = name;
+    options.cutAfter = bytes;
+    options.cutEndsComplete = true;
+    return options;
+}
+
+// `ftp` in passive mode with the transfer type given, connected to `server`'s account.
+bool conecta(cFTP& ftp, const zxtest::FtpServer& server, bool ascii) {
+    ftp.SetModePassive();
+    if (ascii)
+        ftp.SetTransferASCII();
+    else
+        ftp.SetTransferBinary();
+    return ftp.OpenConnection(server.host(), server.login(), server.password(), server.port());
+}
+
 class CFtpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -146,21 +172,12 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
     for (int i = 0; text.size() < 20000; ++i)
         text += "renglón " + QByteArray::number(i) + QByteArray(i % 41, '-') + '\n';
     text.truncate(20000);
-    struct Procedure {
-        const char* tag;
-        bool (cFTP::*download)(const QString&, const QString&);
-    };
     const Procedure procedures[] = {{"InternetReadFile", &cFTP::FTPDownloadFile},
                                     {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
     const QByteArray earlier = "la copia buena de antes";
     for (const bool sizeCommand : {false, true}) {
         for (const bool ascii : {false, true}) {
-            zxtest::FtpServer::Options options;
-            options.sizeCommand = sizeCommand;
-            options.cutFile = "corto.dat";
-            options.cutAfter = 8000;
-            options.cutEndsComplete = true;
-            zxtest::FtpServer server(options);
+            zxtest::FtpServer server(terminaAntes("corto.dat", 8000, sizeCommand));
             const QByteArray content = ascii ? text : bytes(20000);
             ASSERT_TRUE(zxtest::writeFile(server.file("corto.dat"), content));
             ASSERT_TRUE(zxtest::writeFile(server.file("entero.dat"), content));
@@ -171,13 +188,7 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
                 QTemporaryDir dir;
                 modFTP::gFTPAutomatico = false;
                 cFTP ftp;
-                ftp.SetModePassive();
-                if (ascii)
-                    ftp.SetTransferASCII();
-                else
-                    ftp.SetTransferBinary();
-                ASSERT_TRUE(ftp.OpenConnection(server.host(), server.login(), server.password(),
-                                               server.port()));
+                ASSERT_TRUE(conecta(ftp, server, ascii));
                 ASSERT_TRUE((ftp.*p.download)(dir.filePath("entero.dat"), "entero.dat"));
                 EXPECT_EQ(zxtest::readFile(dir.filePath("entero.dat")), content);
 
@@ -201,19 +212,10 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
 // text says why.
 TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) {
     const QByteArray text = zxtest::textShortByItsLineEnds(20000, 18637);
-    struct Procedure {
-        const char* tag;
-        bool (cFTP::*download)(const QString&, const QString&);
-    };
     const Procedure procedures[] = {{"InternetReadFile2", &cFTP::FTPDownloadFile},
                                     {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
     for (const bool sizeCommand : {false, true}) {
-        zxtest::FtpServer::Options options;
-        options.sizeCommand = sizeCommand;
-        options.cutFile = "corto.txt";
-        options.cutAfter = 18637;
-        options.cutEndsComplete = true;
-        zxtest::FtpServer server(options);
+        zxtest::FtpServer server(terminaAntes("corto.txt", 18637, sizeCommand));
         ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
         for (const Procedure& p : procedures) {
             SCOPED_TRACE(std::string(p.tag) + (sizeCommand ? ", SIZE answered" : ""));
@@ -221,10 +223,7 @@ TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) 
             QTemporaryDir dir;
             modFTP::gFTPAutomatico = false;
             cFTP ftp;
-            ftp.SetModePassive();
-            ftp.SetTransferASCII();
-            ASSERT_TRUE(ftp.OpenConnection(server.host(), server.login(), server.password(),
-                                           server.port()));
+            ASSERT_TRUE(conecta(ftp, server, true));
             ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
             EXPECT_FALSE((ftp.*p.download)(dir.filePath("corto.txt"), "corto.txt"));
             EXPECT_EQ(ftp.GetLastErrorMessage(),
@@ -242,21 +241,15 @@ TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) 
 TEST_F(CFtpTest, AnEmptyRemoteFileDownloadsAsAnEmptyLocalFile) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
     ASSERT_TRUE(connect());
-    struct Procedure {
-        const char* name;
-        bool (cFTP::*download)(const QString&, const QString&);
-    };
     const Procedure procedures[] = {{"FTPDownloadFile", &cFTP::FTPDownloadFile},
                                     {"SimpleFTPGetFile", &cFTP::SimpleFTPGetFile}};
     for (const Procedure& p : procedures) {
         for (const bool ascii : {false, true}) {
             for (const bool earlier : {false, true}) {
-                SCOPED_TRACE(std::string(p.name) + (ascii ? ", text" : ", binary") +
+                SCOPED_TRACE(std::string(p.tag) + (ascii ? ", text" : ", binary") +
                              (earlier ? ", over an earlier file" : ""));
-                const QString destino = local(QString("vacio-%1-%2-%3.txt")
-                                                  .arg(p.name)
-                                                  .arg(int(ascii))
-                                                  .arg(int(earlier)));
+                const QString destino = local(
+                    QString("vacio-%1-%2-%3.txt").arg(p.tag).arg(int(ascii)).arg(int(earlier)));
                 if (earlier) {
                     ASSERT_TRUE(zxtest::writeFile(destino, "lo de antes"));
                 }

@@ -229,7 +229,8 @@ TEST_F(FrmMainFTPTest, AnEmptyRemoteFileIsDownloadedAndToldDone) {
         w->cmdDownload_Click();
         EXPECT_TRUE(QFileInfo(destino).isFile());
         EXPECT_EQ(zxtest::readFile(destino), QByteArray());
-        EXPECT_EQ(operator_.messages().last().text, QString("Bajada completada en 0,00 Segundos."));
+        EXPECT_EQ(operator_.messages().last().text,
+                  QString("Bajada completada en 0,00 Segundos."));
     }
 }
 

@@ -571,8 +571,8 @@ TEST(FtpSessionShortTest, ATextFileShortByNoMoreThanItsLineEndsNeverReplacesALon
 
             // The whole file, over an earlier copy of itself.
             ASSERT_TRUE(zxtest::writeFile(dir.filePath("entero.txt"), text));
-            ASSERT_TRUE(session.getFile("entero.txt", dir.filePath("entero.txt"),
-                                        TransferType::Ascii));
+            ASSERT_TRUE(
+                session.getFile("entero.txt", dir.filePath("entero.txt"), TransferType::Ascii));
             EXPECT_EQ(zxtest::readFile(dir.filePath("entero.txt")), text);
 
             ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
@@ -619,8 +619,8 @@ TEST(FtpSessionSilentTest, AServerSilentAfterTheFirstBytesEndsEachCallWithTimeou
          1000},
         {"text download", FtpSession::Access::Read, TransferType::Ascii, true, 70000, 1000},
         {"upload", FtpSession::Access::Write, TransferType::Binary, true, 70000, 1000},
-        {"upload past what the connection holds", FtpSession::Access::Write,
-         TransferType::Binary, true, 64 * 1024 * 1024, 1000},
+        {"upload past what the connection holds", FtpSession::Access::Write, TransferType::Binary,
+         true, 64 * 1024 * 1024, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -630,8 +630,8 @@ TEST(FtpSessionSilentTest, AServerSilentAfterTheFirstBytesEndsEachCallWithTimeou
         options.stallAfter = c.stallAfter;
         options.stallSeconds = 20;  // against a stall limit of 0.3 seconds
         zxtest::FtpServer server(options);
-        const QByteArray bytes = c.type == TransferType::Ascii ? textLines(int(c.size))
-                                                               : allBytes(int(c.size));
+        const QByteArray bytes =
+            c.type == TransferType::Ascii ? textLines(int(c.size)) : allBytes(int(c.size));
         if (c.access == FtpSession::Access::Read) {
             ASSERT_TRUE(zxtest::writeFile(server.file("lento.bin"), bytes));
         }
