@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,7 +23,7 @@ constexpr qint64 kPieza = 255;
 // A local file that could not be read to its end.
 constexpr std::uint32_t kErrorLectura = 30;
 
-const QString kAgente = QStringLiteral("RUZUDCliente");
+const QString kAgente = QStringLiteral("ROVERIrivure");
 
 int numeroDePuerto(const vb::Variant& sPort) {
     if (!vb::IsNumeric(sPort)) vb::raise(vb::err::TypeMismatch, QStringLiteral("cFTP"));
@@ -47,6 +48,7 @@ const cDirList& cFTP::Directory() const {
 }
 
 void cFTP::CloseConnection() {
+    error_.clear();
     session_.disconnect();
 }
 
@@ -66,36 +68,42 @@ transfer::BarraProgreso& cFTP::barra() const {
 }
 
 bool cFTP::SimpleFTPPutFile(const QString& sLocal, const QString& sRemote) {
+    error_.clear();
     if (session_.putFile(sLocal, sRemote, tipo_)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("SimpleFtpPutFile"));
     return false;
 }
 
 bool cFTP::SimpleFTPGetFile(const QString& sLocal, const QString& sRemote) {
+    error_.clear();
     if (session_.getFile(sRemote, sLocal, tipo_)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("SimpleFtpGetFile"));
     return false;
 }
 
 bool cFTP::RenameFTPFile(const QString& sExisting, const QString& sNewName) {
+    error_.clear();
     if (session_.renameFile(sExisting, sNewName)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("RenameFTPFile"));
     return false;
 }
 
 bool cFTP::CreateFTPDirectory(const QString& sDirectory) {
+    error_.clear();
     if (session_.createDirectory(sDirectory)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("CreateFTPDirectory"));
     return false;
 }
 
 bool cFTP::RemoveFTPDirectory(const QString& sDirectory) {
+    error_.clear();
     if (session_.removeDirectory(sDirectory)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("RemoveFTPDirectory"));
     return false;
 }
 
 bool cFTP::DeleteFTPFile(const QString& sRemote) {
+    error_.clear();
     if (session_.deleteFile(sRemote)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("DeleteFTPFile"));
     return false;
@@ -103,6 +111,7 @@ bool cFTP::DeleteFTPFile(const QString& sRemote) {
 
 bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
                           const vb::Variant& sPort) {
+    error_.clear();
     const int puerto = numeroDePuerto(sPort);
     if (session_.connect(sServer, puerto, sUser, sPassword, pasivo_)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("InternetConnect"));
@@ -110,6 +119,7 @@ bool cFTP::OpenConnection(const QString& sServer, const QString& sUser, const QS
 }
 
 bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
+    error_.clear();
     const QString local = vb::Trim(sLocal);
     const QString remote = vb::Trim(sRemote);
     if (local.isEmpty() || remote.isEmpty()) return false;
@@ -169,12 +179,16 @@ bool cFTP::FTPUploadFile(const QString& sLocal, const QString& sRemote) {
 }
 
 bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
+    error_.clear();
     const QString local = vb::Trim(sLocal);
     const QString remote = vb::Trim(sRemote);
     if (local.isEmpty() || remote.isEmpty()) return false;
 
-    const std::int32_t tamano = GetFTPFileSize(remote);
-    if (tamano <= 0) return false;
+    std::optional<std::uint64_t> listado;
+    if (!TamanoListado(remote, listado)) return false;
+    // An empty file is a file, and one the folder no longer shows is asked for all the same:
+    // the server's refusal then says why it cannot come.
+    const std::int32_t tamano = listado ? std::max(palabraBaja(*listado), 0) : 0;
     barra().setMax(tamano);
     barra().setMin(0);
     barra().setValue(0);
@@ -223,6 +237,10 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         if (!guarda(n)) return false;
         recibidos += n;
     }
+    if (!remoto->endCertain() && !inet::mayReplaceUncertain(local, recibidos)) {
+        SetErrorMessage(inet::err::UncertainEnd, QStringLiteral("InternetReadFile2"));
+        return false;
+    }
     emit FileTransferProgress(static_cast<qint32>(recibidos), static_cast<qint32>(recibidos));
     if (!remoto->close()) {
         SetErrorMessage(session_.lastError(), QStringLiteral("InternetCloseHandle"));
@@ -236,18 +254,21 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
 }
 
 QString cFTP::GetFTPDirectory() {
+    error_.clear();
     if (auto folder = session_.currentDirectory()) return *folder;
     SetErrorMessage(session_.lastError(), QStringLiteral("FtpGetCurrentDirectory"));
     return {};
 }
 
 bool cFTP::SetFTPDirectory(const QString& sDirectory) {
+    error_.clear();
     if (session_.setCurrentDirectory(sDirectory)) return true;
     SetErrorMessage(session_.lastError(), QStringLiteral("FtpSetCurrentDirectory"));
     return false;
 }
 
 void cFTP::FtpCreaArbolDirectorios(const vb::Variant& sDir) {
+    error_.clear();
     const QString dir = vb::CStr(sDir);
     // The whole path at once first; its failure is no error, only a reason to build it.
     const bool existe = session_.setCurrentDirectory(dir);
@@ -265,17 +286,26 @@ void cFTP::FtpCreaArbolDirectorios(const vb::Variant& sDir) {
     }
 }
 
-std::int32_t cFTP::GetFTPFileSize(const QString& sFile) {
+bool cFTP::TamanoListado(const QString& sFile, std::optional<std::uint64_t>& tamano) {
+    tamano.reset();
     const auto encontrados = session_.findFiles(sFile);
     if (!encontrados) {
         SetErrorMessage(session_.lastError(), QStringLiteral("FtpFindFirstFile"));
-        return -2;
+        return false;
     }
-    if (encontrados->isEmpty()) return -1;
-    return palabraBaja(encontrados->first().size);
+    if (!encontrados->isEmpty()) tamano = encontrados->first().size;
+    return true;
+}
+
+std::int32_t cFTP::GetFTPFileSize(const QString& sFile) {
+    error_.clear();
+    std::optional<std::uint64_t> tamano;
+    if (!TamanoListado(sFile, tamano)) return -2;
+    return tamano ? palabraBaja(*tamano) : -1;
 }
 
 const cDirList* cFTP::GetDirectoryListing(const QString& sFilter) {
+    error_.clear();
     listado_.reset();
     repetidos_.clear();
     const auto encontrados = session_.findFiles(sFilter);

@@ -29,9 +29,12 @@ public:
     vb::Variant pProxyName;
     vb::Variant pProxyPass;
 
+    // The name the client's session was opened with.
+    QString Agente() const { return session_.agent(); }
     // The list of the last listing; an empty list when there is none.
     const cDirList& Directory() const;
-    // The text built at the last failure; a later success does not clear it.
+    // The text of the last operation's failure; empty when the last operation did not fail
+    // (each operation starts without one).
     QString GetLastErrorMessage() const { return error_; }
 
     void CloseConnection();
@@ -45,7 +48,8 @@ public:
     bool OpenConnection(const QString& sServer, const QString& sUser, const QString& sPassword,
                         const vb::Variant& sPort = 21);
     // Piece-by-piece transfers, names trimmed; False (without an error text) for an empty
-    // name. A download replaces the local file only once it is complete.
+    // name. A download replaces the local file only once it is complete; an empty remote file
+    // downloads as an empty local file.
     bool FTPUploadFile(const QString& sLocal, const QString& sRemote);
     bool FTPDownloadFile(const QString& sLocal, const QString& sRemote);
     bool SimpleFTPGetFile(const QString& sLocal, const QString& sRemote);
@@ -73,6 +77,9 @@ signals:
 
 private:
     void SetErrorMessage(std::uint32_t code, const QString& tag);
+    // The size the current folder's listing gives `sFile`, empty when it does not show the
+    // file; false, with the error text set, when the listing failed.
+    bool TamanoListado(const QString& sFile, std::optional<std::uint64_t>& tamano);
     // The bar that shows a transfer: the popup's while a job runs, else the progress form's.
     transfer::BarraProgreso& barra() const;
 

@@ -31,8 +31,16 @@
 namespace {
 
 // Where the window keeps the last connection, in the user's settings store.
-const QString kAplicacion = QStringLiteral("RUZUDCliente");
+const QString kAplicacion = QStringLiteral("ROVERIrivure");
 const QString kSeccion = QStringLiteral("Settings");
+// The name earlier versions kept it under: still read, so that a user's saved connection is
+// found until the next one is saved under kAplicacion; never written.
+const QString kAplicacionAnterior = QStringLiteral("RUZUDCliente");
+
+QString ultimaConexion(const QString& clave) {
+    return shell::GetSetting(kAplicacion, kSeccion, clave,
+                             shell::GetSetting(kAplicacionAnterior, kSeccion, clave));
+}
 
 template <class T>
 T* control(QWidget* parent, const char* nombre, const QString& texto = {}) {
@@ -171,9 +179,9 @@ void frmMainFTP::closeEvent(QCloseEvent* event) {
 }
 
 void frmMainFTP::Form_Load() {
-    txtServer->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("Server")));
-    txtUser->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("User")));
-    txtPassword->setText(shell::GetSetting(kAplicacion, kSeccion, QStringLiteral("Password")));
+    txtServer->setText(ultimaConexion(QStringLiteral("Server")));
+    txtUser->setText(ultimaConexion(QStringLiteral("User")));
+    txtPassword->setText(ultimaConexion(QStringLiteral("Password")));
     mFTP.SetModePassive();
     mFTP.SetTransferBinary();
     setWindowTitle(QStringLiteral("No Conectado."));
@@ -314,13 +322,21 @@ void frmMainFTP::Transfiere(bool hayArchivo, const std::function<bool()>& transf
     const QDateTime inicio = ui::clock().instant();
     if (hayArchivo) {
         if (!transferencia())
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         else
             ui::op().msgBox(
                 hecho + transfer::SegundosTranscurridos(inicio, ui::clock().instant()) + unidad);
     }
     pb->setVisible(false);
     RefrescarLista();
+}
+
+QString frmMainFTP::textoDelFallo() const {
+    const QString texto = mFTP.GetLastErrorMessage();
+    if (!texto.isEmpty()) return texto;
+    // The client gives no text only for a name that is blank once trimmed.
+    return QStringLiteral(
+        "No se pudo realizar la operación: el nombre del archivo está en blanco.");
 }
 
 void frmMainFTP::cmdRename_Click() {
@@ -336,7 +352,7 @@ void frmMainFTP::cmdRename_Click() {
             ui::op().msgBox(QStringLiteral("Se ha renombrado al archivo correctamente"));
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }
@@ -354,7 +370,7 @@ void frmMainFTP::cmdCreateDir_Click() {
                             vb::vbInformation);
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }
@@ -383,7 +399,7 @@ void frmMainFTP::cmdDelete_Click() {
             ui::op().msgBox(aviso, vb::vbInformation);
             RefrescarLista();
         } else {
-            ui::op().msgBox(mFTP.GetLastErrorMessage());
+            ui::op().msgBox(textoDelFallo());
         }
     });
 }

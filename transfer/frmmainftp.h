@@ -87,6 +87,8 @@ private:
     // client's error text, or `hecho`, the elapsed seconds and `unidad`; refreshes the list.
     void Transfiere(bool hayArchivo, const std::function<bool()>& transferencia,
                     const QString& hecho, const QString& unidad);
+    // What a failed operation tells: the client's error text, never an empty one.
+    QString textoDelFallo() const;
     // Runs an event's work; a run-time error goes to the central error dialog.
     void evento(const QString& rutina, const std::function<void()>& trabajo);
 

@@ -103,6 +103,16 @@ struct SList {
 
 QString errorMessage(std::uint32_t code) {
     switch (code) {
+        case err::InvalidName:
+            // Refused here, before anything was sent: the server never saw the name.
+            return QStringLiteral(
+                "El nombre no es válido: tiene un salto de línea o un carácter nulo, que no "
+                "pueden enviarse al servidor");
+        case err::UncertainEnd:
+            return QStringLiteral(
+                "La transferencia en modo texto terminó antes del tamaño que el servidor "
+                "informa, y no se puede saber si el archivo llegó completo: no se reemplazó el "
+                "archivo local, que es más largo (bórrelo o baje el archivo en modo binario)");
         case err::Timeout:
             return QStringLiteral("Se agotó el tiempo de espera de la operación");
         case err::ExtendedError:
@@ -121,6 +131,21 @@ QString errorMessage(std::uint32_t code) {
         default:
             return {};
     }
+}
+
+// How the end of a download the server called complete compares with the file's listed size.
+enum class End {
+    Whole,
+    // A text file short of its size by no more than its line ends: either the server keeps
+    // them as CR LF (two bytes each on its disk, one here) or it ended the transfer early.
+    Uncertain,
+    Short,
+};
+
+// A good file is never replaced by a copy that may have been cut.
+bool mayReplaceUncertain(const QString& path, qint64 size) {
+    const QFileInfo there(path);
+    return !there.exists() || there.size() <= size;
 }
 
 // What a download has brought so far, to tell a whole file from one the server ended early.
@@ -160,6 +185,7 @@ struct Transfer {
 };
 
 struct FtpSession::Impl {
+    QString agent;
     Options options;
     CURLM* multi = nullptr;
     bool connected = false;
@@ -255,6 +281,12 @@ struct FtpSession::Impl {
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(options.connectTimeout.count()));
+        // libcurl waits for the server's word on a finished transfer inside one call, where
+        // the stall check of run() cannot end it: the stall limit bounds that wait too (in
+        // whole seconds, the option's unit), not libcurl's own minute.
+        const auto stall = std::chrono::ceil<std::chrono::seconds>(options.stallTimeout);
+        curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         static_cast<long>(std::max<std::int64_t>(stall.count(), 1)));
         curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &Impl::debug);
         curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
@@ -395,14 +427,16 @@ struct FtpSession::Impl {
         return true;
     }
 
-    // Whether a download the server called complete brought the listed size. A text transfer
-    // sends each line end as CR LF and libcurl hands it on as LF, so a whole text file may come
-    // up to one byte a line short of its listed size; less than that is a file ended early. A
-    // file the listing did not show cannot be told whole.
-    bool whole(const Received& got, const std::optional<std::uint64_t>& listed) {
-        if (listed && got.bytes + got.lineEnds >= *listed) return true;
+    // How a download the server called complete ends against the listed size. A text transfer
+    // sends each line end as CR LF and libcurl hands it on as LF: a file the server keeps with
+    // LF ends comes at its size, one kept with CR LF ends up to one byte a line short, which a
+    // file ended early may come too (uncertain); less than that is a file ended early. A file
+    // the listing did not show cannot be told whole. Short sets lastError.
+    End end(const Received& got, const std::optional<std::uint64_t>& listed) {
+        if (listed && got.bytes >= *listed) return End::Whole;
+        if (listed && got.bytes + got.lineEnds >= *listed) return End::Uncertain;
         lastError = listed ? err::ConnectionAborted : err::InternalError;
-        return false;
+        return End::Short;
     }
 
     // The body of a listing command on a folder; nothing when it failed.
@@ -436,6 +470,7 @@ struct FtpFile::Impl {
     bool localFailure = false;
     // Set when libcurl cannot check the file's end itself (see FtpSession::openFile).
     bool checkEnd = false;
+    bool uncertain = false;  // the end read was End::Uncertain
     std::optional<std::uint64_t> listed;
     Received got;
 
@@ -480,7 +515,7 @@ struct FtpFile::Impl {
 
 FtpSession::FtpSession(QString agent, Options options) : d(std::make_unique<Impl>()) {
     initCurl();
-    Q_UNUSED(agent);
+    d->agent = std::move(agent);
     d->options = options;
 }
 
@@ -489,6 +524,10 @@ FtpSession::~FtpSession() {
         d->open->t.release();
         d->open->s = nullptr;
     }
+}
+
+QString FtpSession::agent() const {
+    return d->agent;
 }
 
 std::uint32_t FtpSession::lastError() const {
@@ -688,7 +727,12 @@ bool FtpSession::getFile(const QString& remote, const QString& local, TransferTy
         return false;
     }
     if (!t.ok()) return d->fail(t);
-    if (checkEnd && !d->whole(got, listed)) return false;
+    const End end = checkEnd ? d->end(got, listed) : End::Whole;
+    if (end == End::Short) return false;
+    if (end == End::Uncertain && !mayReplaceUncertain(local, static_cast<qint64>(got.bytes))) {
+        d->lastError = err::UncertainEnd;
+        return false;
+    }
     if (!out.commit()) {
         d->lastError = err::AccessDenied;
         return false;
@@ -795,11 +839,17 @@ qint64 FtpFile::read(char* data, qint64 size) {
             d->s->fail(d->t);
             return -1;
         }
-        return d->checkEnd && !d->s->whole(d->got, d->listed) ? -1 : 0;
+        const End end = d->checkEnd ? d->s->end(d->got, d->listed) : End::Whole;
+        d->uncertain = end == End::Uncertain;
+        return end == End::Short ? -1 : 0;
     }
     std::memcpy(data, d->buffer.constData(), static_cast<size_t>(n));
     d->buffer.remove(0, n);
     return n;
+}
+
+bool FtpFile::endCertain() const {
+    return !d->uncertain;
 }
 
 bool FtpFile::close() {
@@ -813,7 +863,8 @@ bool FtpFile::close() {
         d->s->run(d->t);
         ok = d->t.ok() || d->s->fail(d->t);
     } else if (d->t.finished) {
-        ok = d->t.ok() ? !d->checkEnd || d->s->whole(d->got, d->listed) : d->s->fail(d->t);
+        ok = d->t.ok() ? !d->checkEnd || d->s->end(d->got, d->listed) != End::Short
+                       : d->s->fail(d->t);
     }
     // A file abandoned before its end takes its connection with it; the next call opens
     // another one with the same login.

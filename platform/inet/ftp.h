@@ -19,6 +19,7 @@ constexpr std::uint32_t FileNotFound = 2;       // a local file that is not ther
 constexpr std::uint32_t AccessDenied = 5;       // a local file that cannot be read or written
 constexpr std::uint32_t InvalidHandle = 6;      // no connection
 constexpr std::uint32_t NoMoreFiles = 18;       // a search that found nothing
+constexpr std::uint32_t UncertainEnd = 38;      // a text download not known whole (see getFile)
 constexpr std::uint32_t InvalidName = 123;      // a name that cannot go into an FTP command
 constexpr std::uint32_t Timeout = 12002;        // the server stopped answering
 constexpr std::uint32_t ExtendedError = 12003;  // the server refused: see lastResponseInfo
@@ -29,7 +30,8 @@ constexpr std::uint32_t ConnectionAborted = 12030;
 constexpr std::uint32_t TransferInProgress = 12110;  // a file is open, or a call is running
 }  // namespace err
 
-// The message table's text for a failure number; empty for a number it has no text for.
+// The message table's text for a failure number (the internet library's own, and a name
+// refused before it was sent); empty for a number it has no text for.
 QString errorMessage(std::uint32_t code);
 
 enum class TransferType { Ascii = 1, Binary = 2 };
@@ -66,12 +68,15 @@ class FtpFile;
 // a call made from such an event, or while a file is open, fails with TransferInProgress.
 class FtpSession {
 public:
-    // `agent` names the client; FTP servers are not told it.
+    // `agent` names the client, as the internet library's session is opened with it; FTP
+    // servers are not told it.
     explicit FtpSession(QString agent, Options options = {});
     ~FtpSession();
     FtpSession(const FtpSession&) = delete;
     FtpSession& operator=(const FtpSession&) = delete;
 
+    // The name the session was opened with.
+    QString agent() const;
     std::uint32_t lastError() const;
     // The server's last reply, its lines joined by CR LF; it never holds what the client sent.
     QString lastResponseInfo() const;
@@ -90,9 +95,11 @@ public:
     bool renameFile(const QString& from, const QString& to);
     // Whole-file transfers. A download replaces the local file only once it is complete:
     // as long as the file's SIZE or, when the server refuses SIZE or the transfer is text, the
-    // size the folder's listing gives (a text file within one byte a line, its line ends being
-    // made LF). One the server ends sooner fails as ConnectionAborted, also when it calls the
-    // transfer complete; one the listing does not show fails as InternalError.
+    // size the folder's listing gives. One the server ends sooner fails as ConnectionAborted,
+    // also when it calls the transfer complete; one the listing does not show fails as
+    // InternalError. A text file whose line ends are made LF here may come shorter than listed
+    // by up to one byte a line and be whole (a server that keeps CR LF ends), or have been
+    // ended early: such a copy never replaces a longer local file (UncertainEnd).
     bool putFile(const QString& local, const QString& remote, TransferType type);
     bool getFile(const QString& remote, const QString& local, TransferType type);
 
@@ -128,6 +135,9 @@ public:
     // Up to `size` bytes (fewer only at the end of the file); 0 at its end, -1 on failure,
     // a file that ended short of its size among them.
     qint64 read(char* data, qint64 size);
+    // Whether the end read was checked to be the file's end; false for a text file that
+    // came short of its listed size by no more than its line ends (see FtpSession::getFile).
+    bool endCertain() const;
     // Ends the transfer: a written file is complete once the server confirms it; a file
     // being read is abandoned when it was not read to its end. False when the server
     // reported a failure.
@@ -139,6 +149,10 @@ private:
     explicit FtpFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
+
+// Whether a download of `size` bytes whose end is not certain (FtpFile::endCertain) may take
+// the place of the file at `path`: only where no longer file stands there.
+bool mayReplaceUncertain(const QString& path, qint64 size);
 
 // The entries of a folder listing in the machine format (MLSD) or in the Unix or DOS
 // format of LIST, for the year of `currentYear` when a Unix line leaves it out.

@@ -35,6 +35,11 @@ FtpServer::FtpServer(Options options) : host_(options.host) {
     if (!options.cutFile.isEmpty())
         args << "--cut" << options.cutFile + u':' + QString::number(options.cutAfter);
     if (options.cutEndsComplete) args << "--cut-complete";
+    if (!options.stallFile.isEmpty())
+        args << "--stall"
+             << QStringList{options.stallFile, QString::number(options.stallAfter),
+                            QString::number(options.stallSeconds)}
+                    .join(u':');
     server_.start(QStringLiteral("FTP server"), args, dir_.filePath("server.err"), host_);
 }
 
@@ -63,6 +68,21 @@ QStringList FtpServer::commands(const QStringList& verbs) const {
     for (const QString& line : commands())
         if (verbs.contains(line.section(u' ', 0, 0))) out << line;
     return out;
+}
+
+QByteArray textShortByItsLineEnds(qint64 size, qint64 cut) {
+    const qint64 lines = size - cut;
+    const qint64 length = cut / lines;  // of each line, its LF included; one more for some
+    if (lines <= 0 || length < 2) throw std::invalid_argument("no such text");
+    QByteArray text;
+    auto line = [&](qint64 bytes) {
+        const QByteArray number = QByteArray::number(text.size());
+        text += (number + QByteArray(bytes, '.')).left(bytes - 1) + '\n';
+    };
+    for (qint64 i = 0; i < lines; ++i) line(length + (i < cut % lines ? 1 : 0));
+    while (text.size() + length <= size) line(length);
+    if (text.size() < size) text += QByteArray(size - text.size(), 'x');
+    return text;
 }
 
 }  // namespace zxtest

@@ -30,6 +30,12 @@ public:
         // true: that download ends there as if whole, the data connection closed and "226".
         bool cutEndsComplete = false;
         bool sizeCommand = true;  // false: SIZE is refused with "550", as some servers do
+        // Not empty: a download or upload of this file name moves `stallAfter` bytes, then the
+        // whole server goes silent (it answers nothing, on any connection) for `stallSeconds`,
+        // and ends, dropping every connection.
+        QString stallFile;
+        qint64 stallAfter = 0;
+        int stallSeconds = 0;
     };
 
     FtpServer();
@@ -55,5 +61,11 @@ private:
     PythonServer server_;
     QString host_, login_, password_;
 };
+
+// `size` bytes of text in lines ended by LF whose first `cut` bytes end a line and hold
+// size - cut line ends: a text download the server ends after `cut` bytes (and calls
+// complete) comes short of the file by no more than its line ends, as a whole file stored
+// with CR LF ends does.
+QByteArray textShortByItsLineEnds(qint64 size, qint64 cut);
 
 }  // namespace zxtest

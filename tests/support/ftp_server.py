@@ -8,16 +8,20 @@ codes it sent are appended to replies.log.
 For tests of a hostile or failing server it can answer every folder listing (MLSD and LIST)
 with the bytes of a given file, cut the download of one file name after some bytes with a
 "426" reply, as a server that loses its disk or its connection mid-way does (or with "226",
-as one that closes the data connection early and still calls the transfer complete does), and
-refuse SIZE with "550", as some servers do.
+as one that closes the data connection early and still calls the transfer complete does),
+refuse SIZE with "550", as some servers do, and go silent after the first bytes of a transfer
+of one file name, either way, as a server that hangs mid-way does (then, after a while, drop
+every connection, as one that is restarted does).
 """
 
 import argparse
 import errno
 import logging
 import os
+import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FileProducer, FTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -40,6 +44,10 @@ def parse_args():
                    help="the cut download ends there as if whole: data closed, then 226")
     p.add_argument("--no-size", action="store_true",
                    help="answer every SIZE with 550, as servers that refuse it do")
+    p.add_argument("--stall", metavar="NAME:BYTES:SECONDS",
+                   help="a download or upload of that file name moves that many bytes, then "
+                        "the whole server stops answering for that many seconds and ends, "
+                        "dropping every connection")
     return p.parse_args()
 
 
@@ -75,6 +83,39 @@ class ShortFile(CutFile):
         return super().read(size)
 
 
+def hang(seconds):
+    """Stops the whole server, its one loop included, then ends it."""
+    threading.Event().wait(seconds)
+    os._exit(0)
+
+
+class StallingFile(CutFile):
+    """A file that moves a number of bytes, then hangs the server mid-transfer."""
+
+    def __init__(self, fd, left, seconds):
+        super().__init__(fd, left)
+        self.seconds = seconds
+
+    def read(self, size):
+        if self.left <= 0:
+            hang(self.seconds)
+        return super().read(size)
+
+    def write(self, data):
+        if self.left <= 0:
+            hang(self.seconds)
+        taken = data[:self.left]
+        self.left -= len(taken)
+        self.fd.write(taken)
+        if self.left <= 0:
+            self.fd.flush()
+            hang(self.seconds)
+        return len(data)
+
+    def seek(self, *args):
+        return self.fd.seek(*args)
+
+
 def main():
     args = parse_args()
     logging.basicConfig(level=logging.CRITICAL)
@@ -83,6 +124,15 @@ def main():
         login, password, perm = account.split(":", 2)
         authorizer.add_user(login, password, args.root, perm=perm)
     commands = os.path.join(args.logdir, "commands.log")
+
+    class FileSystem(AbstractedFS):
+        def open(self, filename, mode):
+            fd = super().open(filename, mode)
+            if args.stall:
+                name, size, seconds = args.stall.rsplit(":", 2)
+                if os.path.basename(filename) == name:
+                    return StallingFile(fd, int(size), float(seconds))
+            return fd
 
     class Handler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):
@@ -125,6 +175,7 @@ def main():
             return super().ftp_RETR(file)
 
     Handler.authorizer = authorizer
+    Handler.abstracted_fs = FileSystem
     Handler.banner = "zentrik-test ready."
     Handler.permit_foreign_addresses = True
     Handler.auth_failed_timeout = 0.05  # refused logins answer at once

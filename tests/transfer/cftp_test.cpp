@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,32 @@ QByteArray bytes(int size) {
 }
 
 using Progress = QList<QPair<qint32, qint32>>;
+
+// One of the two download procedures, with the tag (or name) a case expects of it.
+struct Procedure {
+    const char* tag;
+    bool (cFTP::*download)(const QString&, const QString&);
+};
+
+// A server that ends the download of `name` after `bytes` bytes, calling it complete.
+zxtest::FtpServer::Options terminaAntes(const QString& name, qint64 bytes, bool sizeCommand) {
+    zxtest::FtpServer::Options options;
+    options.sizeCommand = sizeCommand;
+    options.cutFile = name;
+    options.cutAfter = bytes;
+    options.cutEndsComplete = true;
+    return options;
+}
+
+// `ftp` in passive mode with the transfer type given, connected to `server`'s account.
+bool conecta(cFTP& ftp, const zxtest::FtpServer& server, bool ascii) {
+    ftp.SetModePassive();
+    if (ascii)
+        ftp.SetTransferASCII();
+    else
+        ftp.SetTransferBinary();
+    return ftp.OpenConnection(server.host(), server.login(), server.password(), server.port());
+}
 
 class CFtpTest : public ::testing::Test {
 protected:
@@ -145,21 +172,12 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
     for (int i = 0; text.size() < 20000; ++i)
         text += "renglón " + QByteArray::number(i) + QByteArray(i % 41, '-') + '\n';
     text.truncate(20000);
-    struct Procedure {
-        const char* tag;
-        bool (cFTP::*download)(const QString&, const QString&);
-    };
     const Procedure procedures[] = {{"InternetReadFile", &cFTP::FTPDownloadFile},
                                     {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
     const QByteArray earlier = "la copia buena de antes";
     for (const bool sizeCommand : {false, true}) {
         for (const bool ascii : {false, true}) {
-            zxtest::FtpServer::Options options;
-            options.sizeCommand = sizeCommand;
-            options.cutFile = "corto.dat";
-            options.cutAfter = 8000;
-            options.cutEndsComplete = true;
-            zxtest::FtpServer server(options);
+            zxtest::FtpServer server(terminaAntes("corto.dat", 8000, sizeCommand));
             const QByteArray content = ascii ? text : bytes(20000);
             ASSERT_TRUE(zxtest::writeFile(server.file("corto.dat"), content));
             ASSERT_TRUE(zxtest::writeFile(server.file("entero.dat"), content));
@@ -170,13 +188,7 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
                 QTemporaryDir dir;
                 modFTP::gFTPAutomatico = false;
                 cFTP ftp;
-                ftp.SetModePassive();
-                if (ascii)
-                    ftp.SetTransferASCII();
-                else
-                    ftp.SetTransferBinary();
-                ASSERT_TRUE(ftp.OpenConnection(server.host(), server.login(), server.password(),
-                                               server.port()));
+                ASSERT_TRUE(conecta(ftp, server, ascii));
                 ASSERT_TRUE((ftp.*p.download)(dir.filePath("entero.dat"), "entero.dat"));
                 EXPECT_EQ(zxtest::readFile(dir.filePath("entero.dat")), content);
 
@@ -195,18 +207,127 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
     }
 }
 
-TEST_F(CFtpTest, EmptyOrMissingRemoteFilesAreNotDownloaded) {
+// A text download the server ends at 18,637 of 20,000 bytes and calls complete, short by no
+// more than its line ends: neither download procedure replaces the earlier good copy, and the
+// text says why.
+TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) {
+    const QByteArray text = zxtest::textShortByItsLineEnds(20000, 18637);
+    const Procedure procedures[] = {{"InternetReadFile2", &cFTP::FTPDownloadFile},
+                                    {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
+    for (const bool sizeCommand : {false, true}) {
+        zxtest::FtpServer server(terminaAntes("corto.txt", 18637, sizeCommand));
+        ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
+        for (const Procedure& p : procedures) {
+            SCOPED_TRACE(std::string(p.tag) + (sizeCommand ? ", SIZE answered" : ""));
+            zxtest::VentanasGrabadas ventanas;
+            QTemporaryDir dir;
+            modFTP::gFTPAutomatico = false;
+            cFTP ftp;
+            ASSERT_TRUE(conecta(ftp, server, true));
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
+            EXPECT_FALSE((ftp.*p.download)(dir.filePath("corto.txt"), "corto.txt"));
+            EXPECT_EQ(ftp.GetLastErrorMessage(),
+                      QString(p.tag) + " error code: " + QString::number(inet::err::UncertainEnd) +
+                          " Message: " + inet::errorMessage(inet::err::UncertainEnd));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"corto.txt"}));
+        }
+    }
+}
+
+// An empty remote file is a file: both download procedures, in either mode, make it an empty
+// local file (replacing what stood there) and say it is done.
+TEST_F(CFtpTest, AnEmptyRemoteFileDownloadsAsAnEmptyLocalFile) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
     ASSERT_TRUE(connect());
-    ASSERT_FALSE(ftp_.SetFTPDirectory("no-hay"));
-    const QString previous = ftp_.GetLastErrorMessage();
-    for (const QString name : {"vacio.txt", "no-hay.txt"}) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_FALSE(ftp_.FTPDownloadFile(local(name), name));
-        EXPECT_FALSE(QFile::exists(local(name)));
-        EXPECT_EQ(ftp_.GetLastErrorMessage(), previous);
+    const Procedure procedures[] = {{"FTPDownloadFile", &cFTP::FTPDownloadFile},
+                                    {"SimpleFTPGetFile", &cFTP::SimpleFTPGetFile}};
+    for (const Procedure& p : procedures) {
+        for (const bool ascii : {false, true}) {
+            for (const bool earlier : {false, true}) {
+                SCOPED_TRACE(std::string(p.tag) + (ascii ? ", text" : ", binary") +
+                             (earlier ? ", over an earlier file" : ""));
+                const QString destino = local(
+                    QString("vacio-%1-%2-%3.txt").arg(p.tag).arg(int(ascii)).arg(int(earlier)));
+                if (earlier) {
+                    ASSERT_TRUE(zxtest::writeFile(destino, "lo de antes"));
+                }
+                if (ascii)
+                    ftp_.SetTransferASCII();
+                else
+                    ftp_.SetTransferBinary();
+                progress_.clear();
+                EXPECT_TRUE((ftp_.*p.download)(destino, "vacio.txt"))
+                    << ftp_.GetLastErrorMessage().toStdString();
+                EXPECT_TRUE(QFileInfo(destino).isFile());
+                EXPECT_EQ(zxtest::readFile(destino), QByteArray());
+                EXPECT_EQ(ftp_.GetLastErrorMessage(), QString());
+            }
+        }
     }
-    EXPECT_TRUE(progress_.isEmpty());
+    ftp_.SetTransferBinary();
+    progress_.clear();
+    ASSERT_TRUE(ftp_.FTPDownloadFile(local("otro vacio.txt"), "vacio.txt"));
+    EXPECT_EQ(progress_, Progress({{0, 0}}));
+}
+
+// A download that fails says this file's reason, whatever failed before it: a file gone from
+// the folder since it was listed, one the account may not read, a name that cannot go to the
+// server. No text is empty, none is the earlier failure's.
+TEST(CFtpFailedDownloadTest, EachFailureSaysItsOwnReason) {
+    zxtest::FtpServer::Options options;
+    options.accounts = {{"vendrix", "73915046"}, {"mirar", "clave", "el"}};
+    zxtest::FtpServer server(options);
+    ASSERT_TRUE(zxtest::writeFile(server.file("existe.txt"), "contenido"));
+    zxtest::VentanasGrabadas ventanas;
+    QTemporaryDir dir;
+    modFTP::gFTPAutomatico = false;
+    const struct {
+        const char* name;
+        QString login, password, remote;
+        QString starts;  // the text's beginning
+        QString holds;   // and a part of its words
+    } cases[] = {
+        {"gone since it was listed", "vendrix", "73915046", "borrado.txt", "550 ", ""},
+        {"the account may not read it", "mirar", "clave", "existe.txt", "550 ", ""},
+        {"a line end in its name", "vendrix", "73915046", "existe.txt\r\nDELE existe.txt",
+         "FtpFindFirstFile error code: 123 Message: ", "nombre"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zxtest::writeFile(server.file("borrado.txt"), "x"));
+        cFTP ftp;
+        ftp.SetModePassive();
+        ftp.SetTransferBinary();
+        ASSERT_TRUE(ftp.OpenConnection(server.host(), c.login, c.password, server.port()));
+        ASSERT_NE(ftp.GetDirectoryListing("*.*"), nullptr);
+        ASSERT_TRUE(QFile::remove(server.file("borrado.txt")));
+        // An earlier, unrelated failure.
+        ASSERT_FALSE(ftp.FTPUploadFile(dir.filePath("no-hay.bin"), "no-hay.bin"));
+        const QString earlier = ftp.GetLastErrorMessage();
+        ASSERT_EQ(earlier, QString("CreateFile error code: 2 Message: "));
+
+        const QString destino = dir.filePath("destino.txt");
+        ASSERT_TRUE(zxtest::writeFile(destino, "lo de antes"));
+        EXPECT_FALSE(ftp.FTPDownloadFile(destino, c.remote));
+        const QString text = ftp.GetLastErrorMessage();
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.holds)) << text.toStdString();
+        EXPECT_GT(text.size(), c.starts.size()) << text.toStdString();
+        EXPECT_EQ(zxtest::readFile(destino), QByteArray("lo de antes"));
+        EXPECT_TRUE(QFile::exists(server.file("existe.txt")));
+    }
+}
+
+// Each operation starts without a failure: one that succeeds after a failure leaves no text.
+TEST_F(CFtpTest, AnOperationThatSucceedsLeavesNoEarlierText) {
+    ASSERT_TRUE(zxtest::writeFile(server_.file("a.txt"), "a"));
+    ASSERT_TRUE(connect());
+    ASSERT_FALSE(ftp_.DeleteFTPFile("no-hay.txt"));
+    ASSERT_FALSE(ftp_.GetLastErrorMessage().isEmpty());
+    ASSERT_TRUE(ftp_.FTPDownloadFile(local("a.txt"), "a.txt"));
+    EXPECT_EQ(ftp_.GetLastErrorMessage(), QString());
 }
 
 TEST_F(CFtpTest, FileSizeIsMinusOneForNoFileAndMinusTwoWithoutAConnection) {
@@ -215,8 +336,9 @@ TEST_F(CFtpTest, FileSizeIsMinusOneForNoFileAndMinusTwoWithoutAConnection) {
     EXPECT_EQ(ftp_.GetLastErrorMessage(), QString("FtpFindFirstFile error code: 6 Message: "));
     ASSERT_TRUE(connect());
     EXPECT_EQ(ftp_.GetFTPFileSize("cinco.txt"), 5);
+    // No such file is an answer, not a failure: no text.
     EXPECT_EQ(ftp_.GetFTPFileSize("no-hay.txt"), -1);
-    EXPECT_EQ(ftp_.GetLastErrorMessage(), QString("FtpFindFirstFile error code: 6 Message: "));
+    EXPECT_EQ(ftp_.GetLastErrorMessage(), QString());
 }
 
 TEST_F(CFtpTest, AnEmptyNameTransfersNothingAndLeavesNoErrorText) {
@@ -375,6 +497,11 @@ TEST_F(CFtpTest, FilesAreRenamedAndFoldersMadeAndRemoved) {
     EXPECT_TRUE(ftp_.CreateFTPDirectory("carpeta"));
     EXPECT_TRUE(ftp_.RemoveFTPDirectory("carpeta"));
     EXPECT_FALSE(QFileInfo::exists(server_.file("carpeta")));
+}
+
+TEST(CFtpAgentTest, TheClientOpensItsSessionAsROVERIrivure) {
+    cFTP ftp;
+    EXPECT_EQ(ftp.Agente(), QString("ROVERIrivure"));
 }
 
 TEST(FileTimeAFechaTest, FileTimesBecomeLocalDayCounts) {

@@ -73,19 +73,39 @@ protected:
     zxtest::ScopedLocale locale_{QLocale(QLocale::Spanish, QLocale::Argentina)};
 };
 
+// The last connection is kept under the client's name, "ROVERIrivure"; one an earlier version
+// kept under "RUZUDCliente" is still found until a connection is saved under the right name.
 TEST_F(FrmMainFTPTest, LoadsTheLastConnectionAndStartsUnconnected) {
-    shell::SaveSetting("RUZUDCliente", "Settings", "Server", "ftp.empresa.com");
-    shell::SaveSetting("RUZUDCliente", "Settings", "User", "ventas");
-    shell::SaveSetting("RUZUDCliente", "Settings", "Password", "clave");
-    frmMainFTP w;
-    const auto tester = zxtest::checkModel(w.lv->model());
-    EXPECT_EQ(w.txtServer->text(), QString("ftp.empresa.com"));
-    EXPECT_EQ(w.txtUser->text(), QString("ventas"));
-    EXPECT_EQ(w.txtPassword->text(), QString("clave"));
-    EXPECT_EQ(w.windowTitle(), QString("No Conectado."));
-    EXPECT_TRUE(w.optPassive->isChecked());
-    EXPECT_TRUE(w.optBin->isChecked());
-    EXPECT_FALSE(w.pb->isVisibleTo(&w));
+    const QStringList claves = {"Server", "User", "Password"};
+    const QStringList valores = {"ftp.empresa.com", "ventas", "clave"};
+    const QStringList anteriores = {"ftp.viejo.com", "viejo", "vieja"};
+    const struct {
+        const char* name;
+        bool nuevo, viejo;
+        QStringList esperados;
+    } cases[] = {
+        {"under the client's name", true, false, valores},
+        {"under the earlier name only", false, true, anteriores},
+        {"under both", true, true, valores},
+        {"under neither", false, false, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir_.filePath("ajustes")).removeRecursively();
+        for (int i = 0; i < claves.size(); ++i) {
+            if (c.nuevo) shell::SaveSetting("ROVERIrivure", "Settings", claves[i], valores[i]);
+            if (c.viejo) shell::SaveSetting("RUZUDCliente", "Settings", claves[i], anteriores[i]);
+        }
+        frmMainFTP w;
+        const auto tester = zxtest::checkModel(w.lv->model());
+        EXPECT_EQ(w.txtServer->text(), c.esperados[0]);
+        EXPECT_EQ(w.txtUser->text(), c.esperados[1]);
+        EXPECT_EQ(w.txtPassword->text(), c.esperados[2]);
+        EXPECT_EQ(w.windowTitle(), QString("No Conectado."));
+        EXPECT_TRUE(w.optPassive->isChecked());
+        EXPECT_TRUE(w.optBin->isChecked());
+        EXPECT_FALSE(w.pb->isVisibleTo(&w));
+    }
 }
 
 TEST_F(FrmMainFTPTest, AConnectionIsRememberedAndTheRootListed) {
@@ -102,6 +122,11 @@ TEST_F(FrmMainFTPTest, AConnectionIsRememberedAndTheRootListed) {
     EXPECT_EQ(otra.txtServer->text(), server_.host());
     EXPECT_EQ(otra.txtUser->text(), QString("vendrix"));
     EXPECT_EQ(otra.txtPassword->text(), server_.password());
+    // Under the client's name; the earlier name's store is left as it was.
+    EXPECT_EQ(shell::GetSetting("ROVERIrivure", "Settings", "Server"), server_.host());
+    EXPECT_EQ(shell::GetSetting("ROVERIrivure", "Settings", "User"), QString("vendrix"));
+    EXPECT_EQ(shell::GetSetting("ROVERIrivure", "Settings", "Password"), server_.password());
+    EXPECT_FALSE(QFile::exists(dir_.filePath("ajustes/RUZUDCliente.ini")));
 }
 
 TEST_F(FrmMainFTPTest, AFailedConnectionIsToldAndNotRemembered) {
@@ -118,7 +143,7 @@ TEST_F(FrmMainFTPTest, AFailedConnectionIsToldAndNotRemembered) {
     EXPECT_EQ(operator_.messages()[0].style, int(vb::vbCritical));
     EXPECT_EQ(operator_.messages()[0].title, QString("Aviso al Operador"));
     EXPECT_EQ(w.windowTitle(), QString("No Conectado."));
-    EXPECT_EQ(shell::GetSetting("RUZUDCliente", "Settings", "Password"), QString());
+    EXPECT_EQ(shell::GetSetting("ROVERIrivure", "Settings", "Password"), QString());
 }
 
 TEST_F(FrmMainFTPTest, DoubleClicksEnterFoldersGoUpAndDownloadFiles) {
@@ -188,6 +213,62 @@ TEST_F(FrmMainFTPTest, AFailedTransferShowsTheClientsErrorText) {
     w->cmdUpload_Click();
     EXPECT_EQ(operator_.messages().last().text, QString("CreateFile error code: 2 Message: "));
     EXPECT_EQ(operator_.messages().last().style, int(vb::vbOKOnly));
+}
+
+// An empty remote file downloads as an empty local file and is told done.
+TEST_F(FrmMainFTPTest, AnEmptyRemoteFileIsDownloadedAndToldDone) {
+    ASSERT_TRUE(zxtest::writeFile(server_.file("vacio.txt"), ""));
+    auto w = conectada();
+    const auto tester = zxtest::checkModel(w->lv->model());
+    for (const bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "text" : "binary");
+        (ascii ? w->optAscii : w->optBin)->click();
+        const QString destino = local(ascii ? "vacio texto.txt" : "vacio.txt");
+        operator_.saveFile(destino).answer(vb::vbOK);
+        elige(*w, "vacio.txt");
+        w->cmdDownload_Click();
+        EXPECT_TRUE(QFileInfo(destino).isFile());
+        EXPECT_EQ(zxtest::readFile(destino), QByteArray());
+        EXPECT_EQ(operator_.messages().last().text,
+                  QString("Bajada completada en 0,00 Segundos."));
+    }
+}
+
+// A download that fails tells this file's reason, never an empty text nor the text of an
+// earlier failure (here an upload of a local file that is not there).
+TEST_F(FrmMainFTPTest, AFailedDownloadTellsItsOwnReason) {
+    const struct {
+        const char* name;
+        QString remote;
+        QString starts;
+    } cases[] = {
+        {"a file gone since the list was made", "borrado.txt", "550 "},
+        {"a name of blanks", "   ", "No se pudo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(zxtest::writeFile(server_.file(c.remote), "x"));
+        auto w = conectada();
+        const auto tester = zxtest::checkModel(w->lv->model());
+        operator_.openFile(local("no-hay.bin")).answer(vb::vbOK);
+        w->cmdUpload_Click();
+        const QString earlier = operator_.messages().last().text;
+        ASSERT_EQ(earlier, QString("CreateFile error code: 2 Message: "));
+        if (c.remote.trimmed() == c.remote) {
+            ASSERT_TRUE(QFile::remove(server_.file(c.remote)));
+        }
+
+        operator_.saveFile(local("destino.txt")).answer(vb::vbOK);
+        elige(*w, c.remote);
+        w->cmdDownload_Click();
+        const QString text = operator_.messages().last().text;
+        EXPECT_TRUE(text.startsWith(c.starts)) << text.toStdString();
+        EXPECT_GT(text.size(), c.starts.size()) << text.toStdString();
+        EXPECT_NE(text, earlier);
+        EXPECT_EQ(operator_.messages().last().style, int(vb::vbOKOnly));
+        EXPECT_FALSE(QFile::exists(local("destino.txt")));
+        QFile::remove(server_.file(c.remote));
+    }
 }
 
 TEST_F(FrmMainFTPTest, RenameAndDownloadIgnoreTheParentRowAndFolders) {
@@ -292,7 +373,7 @@ TEST_F(FrmMainFTPTest, AListingErrorGoesToTheErrorDialog) {
     const auto tester = zxtest::checkModel(w->lv->model());
     ASSERT_EQ(operator_.messages().size(), 1);
     EXPECT_TRUE(operator_.messages()[0].text.startsWith("Ha ocurrido el Siguiente Error (457)"));
-    EXPECT_EQ(shell::GetSetting("RUZUDCliente", "Settings", "Server"), QString());
+    EXPECT_EQ(shell::GetSetting("ROVERIrivure", "Settings", "Server"), QString());
 }
 
 // The window on small screens, each in a process of its own, offscreen and under a window

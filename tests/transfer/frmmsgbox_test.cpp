@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,40 @@ TEST(FrmMsgBoxTest, AceptarEndsATimedWait) {
         Qt::QueuedConnection);
     box.exec();
     EXPECT_FALSE(box.isVisible());
+}
+
+// A timed notice the operator closes with Esc or from the title bar (the window system's close)
+// returns at once: its caller's modal show does not wait out the seconds.
+TEST(FrmMsgBoxTest, ClosedWithEscOrTheTitleBarItReturnsAtOnce) {
+    const struct {
+        const char* name;
+        std::function<void(FrmMsgBox&)> close;
+    } cases[] = {
+        {"Esc", [](FrmMsgBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"the title bar", [](FrmMsgBox& box) { box.windowHandle()->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zxtest::ScriptedOperator op;
+        const QDateTime start(QDate(2024, 5, 7), QTime(10, 0));
+        TickingClock clock(start);
+        FrmMsgBox box;
+        box.Titulo = "Aviso del mail";
+        box.Mensaje = "Mensaje Enviado correctamente";
+        box.Espera = 600;
+        // Closed once the timed wait runs: after the clock has been read for it.
+        QMetaObject::invokeMethod(
+            &box,
+            [&] {
+                QMetaObject::invokeMethod(
+                    &box, [&] { c.close(box); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        box.exec();
+        EXPECT_FALSE(box.isVisible());
+        // A second a reading: the wait read the clock a few times, not 600.
+        EXPECT_LT(start.secsTo(clock.peek()), 60);
+    }
 }
 
 TEST(FrmMsgBoxTest, ActualizarLeyendaTakesTheMembersAgain) {

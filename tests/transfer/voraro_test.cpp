@@ -176,6 +176,28 @@ TEST_F(EjecutaFTPTest, AllFilesAreDownloadedWithoutRegardToCaseAndWithoutThePopu
     EXPECT_EQ(ventanas_.popups, QList<Popup>({kOculta}));
 }
 
+// An empty remote file is downloaded as an empty local file, by the job that downloads every
+// file and by the one that downloads one file, also over an earlier local copy.
+TEST_F(EjecutaFTPTest, AnEmptyRemoteFileIsDownloadedEmpty) {
+    QDir(server_.root()).mkpath("DOC");
+    ASSERT_TRUE(zxtest::writeFile(server_.file("DOC/vacio.txt"), ""));
+    ASSERT_TRUE(zxtest::writeFile(server_.file("DOC/uno.txt"), "1"));
+    for (const QString archivo : {"TODOS", "vacio.txt"}) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(archivo.toStdString() + (earlier ? ", over an earlier copy" : ""));
+            QFile::remove(destino() + "vacio.txt");
+            if (earlier) {
+                ASSERT_TRUE(zxtest::writeFile(destino() + "vacio.txt", "anterior"));
+            }
+            corre(parametros(archivo, "SI"));
+            EXPECT_TRUE(QFileInfo(destino() + "vacio.txt").isFile());
+            EXPECT_EQ(zxtest::readFile(destino() + "vacio.txt"), QByteArray());
+        }
+    }
+    EXPECT_EQ(zxtest::readFile(destino() + "uno.txt"), QByteArray("1"));
+    EXPECT_TRUE(operator_.messages().isEmpty());
+}
+
 TEST_F(EjecutaFTPTest, AMissingLocalFolderIsMadeBeforeAnyTransfer) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("uno.txt"), "1"));
     QString p = parametros("TODOS", "SI", "");

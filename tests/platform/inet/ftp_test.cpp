@@ -59,7 +59,7 @@ protected:
 
     zxtest::FtpServer server_;
     QTemporaryDir dir_;
-    FtpSession session_{QStringLiteral("RUZUDCliente")};
+    FtpSession session_{QStringLiteral("ROVERIrivure")};
 };
 
 TEST_F(FtpSessionTest, ConnectsOnceAndReusesTheLoginForEveryCall) {
@@ -92,7 +92,7 @@ TEST_F(FtpSessionTest, ConnectionFailuresHaveTheirNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FtpSession s("RUZUDCliente");
+        FtpSession s("ROVERIrivure");
         EXPECT_FALSE(s.connect(c.host, c.port, "vendrix", "73915046", true));
         EXPECT_EQ(s.lastError(), c.error);
         EXPECT_FALSE(inet::errorMessage(c.error).isEmpty());
@@ -103,7 +103,7 @@ TEST_F(FtpSessionTest, AServerThatNeverAnswersTimesOut) {
     zxtest::SilentServer silent;
     inet::Options options;
     options.stallTimeout = std::chrono::milliseconds(300);
-    FtpSession s("RUZUDCliente", options);
+    FtpSession s("ROVERIrivure", options);
     EXPECT_FALSE(s.connect("127.0.0.1", silent.port(), "vendrix", "73915046", true));
     EXPECT_EQ(s.lastError(), inet::err::Timeout);
 }
@@ -298,7 +298,7 @@ TEST(FtpSessionListTest, AServerWithoutTheMachineFormatIsListedThroughList) {
     zxtest::FtpServer server(options);
     QDir(server.root()).mkdir("carpeta");
     ASSERT_TRUE(zxtest::writeFile(server.file("nota de venta.txt"), "1234567"));
-    FtpSession s("RUZUDCliente");
+    FtpSession s("ROVERIrivure");
     ASSERT_TRUE(s.connect(server.host(), server.port(), server.login(), server.password(), true));
     auto found = s.findFiles("*.*");
     ASSERT_TRUE(found.has_value());
@@ -345,7 +345,7 @@ TEST(FtpSessionWithoutSizeTest, DownloadsComeWholeAndACutOneStillFails) {
     ASSERT_TRUE(zxtest::writeFile(server.file("entero.bin"), bytes));
     ASSERT_TRUE(zxtest::writeFile(server.file("cortado.bin"), bytes));
     QTemporaryDir dir;
-    FtpSession session(QStringLiteral("RUZUDCliente"));
+    FtpSession session(QStringLiteral("ROVERIrivure"));
     ASSERT_TRUE(
         session.connect(server.host(), server.port(), server.login(), server.password(), true));
 
@@ -392,7 +392,7 @@ TEST(FtpSessionCutTest, AFileCutRightAfterItsFirstBytesOpensAndItsReadFails) {
         options.cutAfter = 3;
         zxtest::FtpServer server(options);
         ASSERT_TRUE(zxtest::writeFile(server.file("cortado.bin"), allBytes(70000)));
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -435,7 +435,7 @@ TEST(FtpSessionShortTest, AFileEndedEarlyWithItsCompletionReplyIsAFailure) {
         ASSERT_TRUE(zxtest::writeFile(server.file("corto.bin"), c.content));
         ASSERT_TRUE(zxtest::writeFile(server.file("entero.bin"), c.content));
         QTemporaryDir dir;
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
 
@@ -486,7 +486,7 @@ TEST(FtpSessionShortTest, WithoutSizeTheListedSizeDecides) {
         ASSERT_TRUE(zxtest::writeFile(server.file("datos.bin"), allBytes(20000)));
         QTemporaryDir dir;
         ASSERT_TRUE(zxtest::writeFile(dir.filePath("datos.bin"), earlier));
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         EXPECT_EQ(session.getFile("datos.bin", dir.filePath("datos.bin"), TransferType::Binary),
@@ -523,7 +523,7 @@ TEST(FtpSessionShortTest, WholeTextFilesWithEitherLineEndAreNoFailure) {
         zxtest::FtpServer server(options);
         ASSERT_TRUE(zxtest::writeFile(server.file("texto.txt"), mixed));
         QTemporaryDir dir;
-        FtpSession session(QStringLiteral("RUZUDCliente"));
+        FtpSession session(QStringLiteral("ROVERIrivure"));
         ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                     server.password(), true));
         ASSERT_TRUE(session.getFile("texto.txt", dir.filePath("texto.txt"), TransferType::Ascii));
@@ -534,6 +534,135 @@ TEST(FtpSessionShortTest, WholeTextFilesWithEitherLineEndAreNoFailure) {
         EXPECT_EQ(back.last, 0);
         EXPECT_TRUE(in->close());
         EXPECT_EQ(back.bytes, local);
+    }
+}
+
+// A text download the server ends early yet calls complete, short of the file by no more than
+// its line ends, cannot be told from a whole file kept with CR LF ends: it never takes the
+// place of a longer local file (that stays, and the failure says why); with nothing longer
+// to lose, the copy is kept. Read in pieces, it ends with its end marked as not certain.
+TEST(FtpSessionShortTest, ATextFileShortByNoMoreThanItsLineEndsNeverReplacesALongerFile) {
+    const struct {
+        const char* name;
+        qint64 size, cut, servedCut;  // the text built for `cut`, the server ending at servedCut
+    } cases[] = {
+        {"18,637 of 20,000 bytes", 20000, 18637, 18637},
+        {"one byte short", 20000, 18637, 19999},
+        {"4,200 of 5,000 bytes", 5000, 4200, 4200},
+    };
+    for (const auto& c : cases) {
+        for (const bool sizeCommand : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sizeCommand ? ", SIZE answered" : ""));
+            const QByteArray text = zxtest::textShortByItsLineEnds(c.size, c.cut);
+            ASSERT_EQ(text.size(), c.size);
+            ASSERT_LE(c.size - c.servedCut, text.left(c.servedCut).count('\n'));
+            zxtest::FtpServer::Options options;
+            options.sizeCommand = sizeCommand;
+            options.cutFile = "corto.txt";
+            options.cutAfter = c.servedCut;
+            options.cutEndsComplete = true;
+            zxtest::FtpServer server(options);
+            ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
+            ASSERT_TRUE(zxtest::writeFile(server.file("entero.txt"), text));
+            QTemporaryDir dir;
+            FtpSession session(QStringLiteral("ROVERIrivure"));
+            ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
+                                        server.password(), true));
+
+            // The whole file, over an earlier copy of itself.
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("entero.txt"), text));
+            ASSERT_TRUE(
+                session.getFile("entero.txt", dir.filePath("entero.txt"), TransferType::Ascii));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("entero.txt")), text);
+
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
+            EXPECT_FALSE(
+                session.getFile("corto.txt", dir.filePath("corto.txt"), TransferType::Ascii));
+            EXPECT_EQ(session.lastError(), inet::err::UncertainEnd);
+            EXPECT_FALSE(inet::errorMessage(inet::err::UncertainEnd).isEmpty());
+            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"corto.txt", "entero.txt"}));
+
+            ASSERT_TRUE(
+                session.getFile("corto.txt", dir.filePath("nuevo.txt"), TransferType::Ascii));
+            EXPECT_EQ(zxtest::readFile(dir.filePath("nuevo.txt")), text.left(c.servedCut));
+
+            for (const QString name : {"entero.txt", "corto.txt"}) {
+                auto in = session.openFile(name, FtpSession::Access::Read, TransferType::Ascii);
+                ASSERT_TRUE(in);
+                const Pieces back = readPieces(*in);
+                EXPECT_EQ(back.last, 0);
+                EXPECT_EQ(in->endCertain(), name == "entero.txt");
+                EXPECT_TRUE(in->close());
+            }
+        }
+    }
+}
+
+// A server that goes silent after the first bytes of a transfer made in pieces, as the FTP
+// class makes them (255 bytes a call): the read or write that waits on it and the close each
+// end with Timeout once the server has been silent for the stall limit, well before the server
+// drops its connections (which would end a call that waited longer as a dropped connection);
+// no write is told done and no call waits without end.
+TEST(FtpSessionSilentTest, AServerSilentAfterTheFirstBytesEndsEachCallWithTimeout) {
+    const struct {
+        const char* name;
+        FtpSession::Access access;
+        TransferType type;
+        bool sizeCommand;
+        qint64 size, stallAfter;
+    } cases[] = {
+        {"download, SIZE answered", FtpSession::Access::Read, TransferType::Binary, true, 70000,
+         1000},
+        {"download, SIZE refused", FtpSession::Access::Read, TransferType::Binary, false, 70000,
+         1000},
+        {"text download", FtpSession::Access::Read, TransferType::Ascii, true, 70000, 1000},
+        {"upload", FtpSession::Access::Write, TransferType::Binary, true, 70000, 1000},
+        {"upload past what the connection holds", FtpSession::Access::Write, TransferType::Binary,
+         true, 64 * 1024 * 1024, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zxtest::FtpServer::Options options;
+        options.sizeCommand = c.sizeCommand;
+        options.stallFile = "lento.bin";
+        options.stallAfter = c.stallAfter;
+        options.stallSeconds = 20;  // against a stall limit of 0.3 seconds
+        zxtest::FtpServer server(options);
+        const QByteArray bytes =
+            c.type == TransferType::Ascii ? textLines(int(c.size)) : allBytes(int(c.size));
+        if (c.access == FtpSession::Access::Read) {
+            ASSERT_TRUE(zxtest::writeFile(server.file("lento.bin"), bytes));
+        }
+        inet::Options limits;
+        limits.stallTimeout = std::chrono::milliseconds(300);
+        FtpSession session(QStringLiteral("ROVERIrivure"), limits);
+        ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
+                                    server.password(), true));
+        auto file = session.openFile("lento.bin", c.access, c.type);
+        ASSERT_TRUE(file);
+        if (c.access == FtpSession::Access::Read) {
+            const Pieces back = readPieces(*file);
+            EXPECT_EQ(back.last, -1);
+            EXPECT_EQ(session.lastError(), inet::err::Timeout);
+            EXPECT_LE(back.bytes.size(), c.stallAfter);
+            EXPECT_EQ(back.bytes, bytes.left(back.bytes.size()));
+        } else {
+            qint64 sent = 0;
+            while (sent < bytes.size() &&
+                   file->write(bytes.constData() + sent, std::min<qint64>(255, c.size - sent)))
+                sent += std::min<qint64>(255, c.size - sent);
+            if (sent < bytes.size()) {
+                EXPECT_EQ(session.lastError(), inet::err::Timeout);
+            }
+            // A silent server never confirms the file: the transfer is not done.
+            if (c.size > 16 * 1024 * 1024) {
+                EXPECT_LT(sent, bytes.size());
+            }
+        }
+        EXPECT_FALSE(file->close());
+        EXPECT_EQ(session.lastError(), inet::err::Timeout);
     }
 }
 
@@ -558,7 +687,7 @@ TEST_F(FtpSessionTest, WritingWhereTheAccountMayNotIsRefused) {
     zxtest::FtpServer::Options options;
     options.accounts = {{"lector", "clave", "elr"}};
     zxtest::FtpServer server(options);
-    FtpSession s("RUZUDCliente");
+    FtpSession s("ROVERIrivure");
     ASSERT_TRUE(s.connect(server.host(), server.port(), "lector", "clave", true));
     EXPECT_FALSE(s.openFile("x.bin", FtpSession::Access::Write, TransferType::Binary));
     EXPECT_EQ(s.lastError(), inet::err::ExtendedError);

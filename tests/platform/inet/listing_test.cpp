@@ -93,8 +93,11 @@ TEST(FtpListingTest, UnixAndDosListLines) {
     for (const Line& l : lines) expectEntryOf(l, inet::parseListing(l.text + "\r\n", year));
 }
 
-TEST(FtpListingTest, OnlyTheInternetLibrarysOwnNumbersHaveATextOfTheirOwn) {
+// The library's own numbers, and a name refused before it was sent, have words; the
+// system's numbers for local files have none.
+TEST(FtpListingTest, TheLibrarysNumbersAndARefusedNameHaveATextOfTheirOwn) {
     EXPECT_FALSE(inet::errorMessage(inet::err::CannotConnect).isEmpty());
+    EXPECT_FALSE(inet::errorMessage(inet::err::InvalidName).isEmpty());
     EXPECT_TRUE(inet::errorMessage(inet::err::NoMoreFiles).isEmpty());
     EXPECT_TRUE(inet::errorMessage(inet::err::FileNotFound).isEmpty());
 }
