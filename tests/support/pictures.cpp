@@ -42,6 +42,20 @@ QByteArray pngOf(const QSize& size) {
     return bytes;
 }
 
+QByteArray noisyPng(const QSize& size, quint32 seed) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QByteArray iconHolding(const QSize& size) {
     return iconOf({pngOf(size)});
 }

@@ -12,6 +12,9 @@ namespace zxtest {
 QByteArray gifAnnouncing(const QSize& canvas, const QSize& frame);
 // A one-bit PNG of `size`, a few kilobytes whatever its size.
 QByteArray pngOf(const QSize& size);
+// A PNG of `size` whose pixels are noise drawn from `seed`: it hardly compresses, and two seeds
+// give two different pictures.
+QByteArray noisyPng(const QSize& size, quint32 seed);
 // An icon whose directory tells 16 × 16 and that holds a PNG of `size`.
 QByteArray iconHolding(const QSize& size);
 // An icon of `images` (PNGs), its directory telling 16 × 16 for each: image i at byte

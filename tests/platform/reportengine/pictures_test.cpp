@@ -246,29 +246,13 @@ TEST(PictureReaderTest, APictureWhoseDataInflatesBeyondItsSizeIsRefusedNamingIt)
     }
 }
 
-// A PNG of `size` whose pixels are noise, so that its image data is several kilobytes.
-QByteArray noisyPng(const QSize& size) {
-    QImage image(size, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) {
-            seed = seed * 1103515245 + 12345;
-            image.setPixel(x, y, seed >> 8);
-        }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A PNG cut inside its data, its IEND chunk lost with the rest (a picture cut short in the
 // database), is read no further than its bytes: drawn as far as it goes or taken for no
 // picture, wherever the cut falls (in a chunk's length, its type, its data, its check sum);
 // one whose data left still inflates beyond its size is refused as a whole one is.
 TEST(PictureReaderTest, APngCutInsideItsDataIsReadNoFurtherThanItsBytes) {
     const QSize size(64, 48);
-    const QByteArray noisy = noisyPng(size);
+    const QByteArray noisy = zxtest::noisyPng(size, 12345);
     const qsizetype idat = noisy.indexOf("IDAT") - 4;
     ASSERT_GT(idat, 0);
     const qsizetype length =

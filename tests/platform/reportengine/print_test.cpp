@@ -5,6 +5,7 @@
 #include "platform/reportengine/printing.h"
 #include "platform/ui/qtoperator.h"
 #include "tests/platform/reportengine/pdf_text.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/print_spooler.h"
 #include "tests/support/screen_fit.h"
 
@@ -127,10 +128,9 @@ void fillIn(QPrintDialog& dialog, const QString& pdf, const Choice& c) {
     }
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* b : buttons->buttons()) {
-        if (buttons->buttonRole(b) == QDialogButtonBox::ResetRole)
-            QTest::mouseClick(b, Qt::LeftButton);  // "Options >>"
-    }
+    QAbstractButton* options = zxtest::printOptionsButton(dialog);
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(options, Qt::LeftButton);
     auto* tabs = child<QTabWidget>(dialog, "tabs");
     const int copiesTab = tabs->indexOf(child<QWidget>(dialog, "copiesTab"));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
@@ -234,10 +234,7 @@ TEST(PreviewPrintTest, TheChooserWithItsOptionsOpenFitsSmallScreensAndScrolls) {
         ASSERT_TRUE(zxtest::settled(d));
         auto* buttons = d.findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);
-        QAbstractButton* options = nullptr;
-        for (QAbstractButton* b : buttons->buttons()) {
-            if (buttons->buttonRole(b) == QDialogButtonBox::ResetRole) options = b;
-        }
+        QAbstractButton* options = zxtest::printOptionsButton(d);
         ASSERT_NE(options, nullptr);
         QTest::mouseClick(options, Qt::LeftButton);
         auto* tabs = child<QTabWidget>(d, "tabs");
@@ -245,9 +242,9 @@ TEST(PreviewPrintTest, TheChooserWithItsOptionsOpenFitsSmallScreensAndScrolls) {
         EXPECT_TRUE(zxtest::fitsItsScreen(d));
         for (QAbstractButton* b : buttons->buttons())
             EXPECT_TRUE(zxtest::withinReach(b)) << b->text().toStdString();
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
-                          tabs->tabBar()->tabRect(tabs->indexOf(child<QWidget>(d, "copiesTab")))
-                              .center());
+        QTest::mouseClick(
+            tabs->tabBar(), Qt::LeftButton, {},
+            tabs->tabBar()->tabRect(tabs->indexOf(child<QWidget>(d, "copiesTab"))).center());
         for (const char* name : {"printers", "copies", "printRange"})
             EXPECT_TRUE(zxtest::withinReach(child<QWidget>(d, name))) << name;
 
