@@ -2,7 +2,6 @@
 
 #include "db/error_log.h"
 #include "platform/ui/operator.h"
-#include "platform/vb/strings.h"
 #include "platform/vendrix/paths.h"
 
 namespace core {
@@ -28,10 +27,8 @@ int ManejaError(const vb::VbError& Err, std::optional<int> Botones,
         archivo.clear();
     }
 
-    const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
-                                .arg(error.Number)
-                                .arg(vb::Trim(error.Description));
-    const QString rutina = Rutina ? QStringLiteral(" - ") + *Rutina : QString();
+    const QString mensaje = errorMessage(error);
+    const QString rutina = routinePart(Rutina);
     const QString titulo = error.Source + rutina + QStringLiteral(" Aviso al operador!!! - 2 ");
     const int botones = Botones.value_or(vb::vbAbortRetryIgnore + vb::vbCritical);
     if (error.Number == 0) return 0;

@@ -4,9 +4,6 @@
 #include "platform/ui/operator.h"
 #include "platform/vb/app.h"
 #include "platform/vb/conversions.h"
-#include "platform/vb/strings.h"
-
-using vb::Trim;
 
 void DB_Dll::setArchivoErrores(const vb::Variant& valor) {
     gLogErr = valor.isNull() ? QString() : vb::CStr(valor);
@@ -19,10 +16,8 @@ std::int16_t DB_Dll::TratamientoErrores(const vb::VbError& Err, const std::optio
     archivo += QStringLiteral("KQERR.LOG");
     if (!gLogErr.isEmpty()) archivo = gLogErr;
 
-    const QString mensaje = QStringLiteral("Ha ocurrido el Siguiente Error (") +
-                            QString::number(Err.Number) + QStringLiteral(") ") +
-                            Trim(Err.Description);
-    const QString rutina = Rutina ? QStringLiteral(" - ") + *Rutina : QString();
+    const QString mensaje = errorMessage(Err);
+    const QString rutina = routinePart(Rutina);
     const QString titulo = Err.Source + rutina + QStringLiteral(" Aviso al operador!!! - 5 ");
     if (Err.Number == 0) return 0;
 

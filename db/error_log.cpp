@@ -6,6 +6,27 @@
 #include "platform/vb/textfile.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+// The log is read a line per answered box: a line end inside a text (CR LF, CR or LF, or a run
+// of them) is shown as " | ", and those at its ends go.
+QString onOneLine(const QString& text) {
+    static const QRegularExpression lineEnds(QStringLiteral("[\r\n]+"));
+    return text.split(lineEnds, Qt::SkipEmptyParts).join(QStringLiteral(" | "));
+}
+
+}  // namespace
+
+QString errorMessage(const vb::VbError& error) {
+    return QStringLiteral("Ha ocurrido el Siguiente Error (") + QString::number(error.Number) +
+           QStringLiteral(") ") + vb::Trim(error.Description);
+}
+
+QString routinePart(const std::optional<QString>& rutina) {
+    return rutina ? QStringLiteral(" - ") + *rutina : QString();
+}
 
 QString answerWord(int respuesta) {
     switch (respuesta) {
@@ -30,8 +51,8 @@ QString errorLogLine(const vb::DateTime& now, const QString& rutinaTexto, const 
                      int respuesta) {
     return now.toString(QStringLiteral("MM-dd-yyyy")) + u' ' +
            now.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" Rutina: ") +
-           vb::Trim(rutinaTexto) + QStringLiteral(" Mensaje ") + vb::Trim(mensaje) +
-           QStringLiteral(" Respondió : ") + answerWord(respuesta);
+           vb::Trim(onOneLine(rutinaTexto)) + QStringLiteral(" Mensaje ") +
+           vb::Trim(onOneLine(mensaje)) + QStringLiteral(" Respondió : ") + answerWord(respuesta);
 }
 
 bool openErrorLog(const QString& path) {

@@ -1,18 +1,29 @@
 #pragma once
 
 #include "platform/vb/datetime.h"
+#include "platform/vb/vberror.h"
 
 #include <QString>
 
+#include <optional>
+
 // The line an answered error box appends to "KQERR.LOG", shared by the database class's box
 // and the central error dialog, and the one way the line is appended.
+
+// The message both boxes show and log: "Ha ocurrido el Siguiente Error (", the number, ") " and
+// the description trimmed of blanks.
+QString errorMessage(const vb::VbError& error);
+// What both boxes add to their title and log line for the routine: " - " and its name, or
+// nothing without one.
+QString routinePart(const std::optional<QString>& rutina);
 
 // The answer word: "Reintentar", "Ignorar", "Abortar", "Cancelar", "Sí", "No"; "" for OK and
 // any other answer.
 QString answerWord(int respuesta);
 
 // Date as MM-dd-yyyy, time as HH:mm:ss, then " Rutina: ", the routine text and " Mensaje ",
-// the message (both trimmed of blanks), then " Respondió : " and the answer word.
+// the message (both trimmed of blanks), then " Respondió : " and the answer word. One line
+// whatever the texts hold: a line end inside them is written " | ", one at their ends not at all.
 QString errorLogLine(const vb::DateTime& now, const QString& rutinaTexto, const QString& mensaje,
                      int respuesta);
 

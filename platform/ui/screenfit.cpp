@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -248,7 +249,7 @@ public:
         } else if (watched == body_ && event->type() == QEvent::LayoutRequest) {
             // The window grows with the controls it scrolls as it would with them unscrolled:
             // to what they need at least, as far as the screen allows.
-            growTo(needed(*body_));
+            growTo(bodyNeeds());
         }
         return false;
     }
@@ -284,7 +285,7 @@ private:
         if (frame.isNull() || (framed_ && frame == fittedFrame_)) return;
         framed_ = true;
         // The frame may leave less room than the controls need.
-        if (scrollIfCramped()) wanted_ = window_.size().expandedTo(needed(*body_));
+        if (scrollIfCramped()) wanted_ = window_.size().expandedTo(bodyNeeds());
         fitNow(frame);
     }
 
@@ -346,14 +347,49 @@ private:
             [this] {
                 checkPending_ = false;
                 if (!window_.isVisible() || !scrollIfCramped()) return;
-                wanted_ = window_.size().expandedTo(needed(*body_));
+                wanted_ = window_.size().expandedTo(bodyNeeds());
                 fitNow(expectedFrame());
             },
             Qt::QueuedConnection);
     }
 
+    // The window's size for all the controls it scrolls to show unscrolled; where the screen's
+    // free area is too small for them that way, with room for the scroll bar beside them.
+    QSize bodyNeeds() const {
+        QSize need = needed(*body_);
+        // The body lies in the area's viewport, the area in the window's layout.
+        const QWidget* viewport = body_->parentWidget();
+        const auto* area =
+            qobject_cast<const QScrollArea*>(viewport ? viewport->parentWidget() : nullptr);
+        if (!area || !window_.layout()) return need;
+        const QMargins margins = window_.layout()->contentsMargins();
+        const int frame = 2 * area->frameWidth();
+        need += QSize(margins.left() + margins.right() + frame,
+                      margins.top() + margins.bottom() + frame);
+        const QSize room = this->room();
+        if (!room.isValid()) return need;
+        bool across = false, down = false;
+        // Each bar takes room the other way, which may call for the other bar.
+        for (int i = 0; i < 2; ++i) {
+            if (!down && need.height() > room.height()) {
+                down = true;
+                need.rwidth() += area->verticalScrollBar()->sizeHint().width();
+            }
+            if (!across && need.width() > room.width()) {
+                across = true;
+                need.rheight() += area->horizontalScrollBar()->sizeHint().height();
+            }
+        }
+        return need;
+    }
+
+    // Grown no larger than the screen's free area leaves it: grown beyond, the window would be
+    // fitted back, its controls laid out anew and it grown again, without end, the scrolling
+    // undone at every turn.
     void growTo(QSize size) {
-        const QSize grown = window_.size().expandedTo(size);
+        const QSize room = this->room();
+        if (room.isValid()) size = size.boundedTo(room.expandedTo(window_.minimumSize()));
+        const QSize grown = window_.size().expandedTo(size.boundedTo(window_.maximumSize()));
         if (grown != window_.size()) window_.resize(grown);
     }
 

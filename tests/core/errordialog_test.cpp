@@ -70,6 +70,42 @@ TEST(ManejaErrorTest, LinesAccumulateInTheLog) {
     EXPECT_TRUE(logOf(tmp).endsWith("Respondió : Ignorar\r\n"));
 }
 
+// One answered box is one line of the log, whatever line ends (CR LF, LF, CR, runs of them)
+// its message or routine name holds: each line end inside them is shown as " | ", and those
+// at their ends go. The box shows the message as it is.
+TEST(ManejaErrorTest, AMessageWithLineEndsIsOneLineOfTheLog) {
+    const struct {
+        const char* description;
+        const char* routine;
+        const char* logged;
+    } cases[] = {
+        {"Violation of PRIMARY KEY\r\nThe statement has been terminated.", "GrabaError",
+         "- GrabaError Mensaje Ha ocurrido el Siguiente Error (2627) Violation of PRIMARY KEY | "
+         "The statement has been terminated."},
+        {"uno\ndos\rtres", "Cfg",
+         "- Cfg Mensaje Ha ocurrido el Siguiente Error (2627) uno | dos | tres"},
+        {"2627 : clave duplicada\r\n", "Cfg",
+         "- Cfg Mensaje Ha ocurrido el Siguiente Error (2627) 2627 : clave duplicada"},
+        {"antes\r\n\r\n\ndespués", "Cfg",
+         "- Cfg Mensaje Ha ocurrido el Siguiente Error (2627) antes | después"},
+        {"x", "Paso\r\nDos", "- Paso | Dos Mensaje Ha ocurrido el Siguiente Error (2627) x"},
+    };
+    zxtest::FixedClock clock(kNow);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        coretest::TempFolder tmp;
+        zxtest::ScriptedOperator op;
+        op.answer(vb::vbIgnore);
+        const QString description = QString::fromUtf8(c.description);
+        ModGlobal::ManejaError(vb::VbError(2627, description, "Zentrik"), std::nullopt,
+                               QString::fromUtf8(c.routine));
+        EXPECT_EQ(op.messages().first().text,
+                  "Ha ocurrido el Siguiente Error (2627) " + description);
+        EXPECT_EQ(logOf(tmp), "03-15-2024 14:05:09 Rutina: " + QString::fromUtf8(c.logged) +
+                                  " Respondió : Ignorar\r\n");
+    }
+}
+
 TEST(ManejaErrorTest, ErrorZeroShowsNothingButCreatesTheLog) {
     coretest::TempFolder tmp;
     zxtest::ScriptedOperator op;

@@ -59,6 +59,33 @@ TEST_F(TratamientoErroresTest, ShowsTheErrorAndLogsOneLinePerAnswer) {
         zxtest::readFile(folder.file("KQERR.LOG")).contains("Respondi\xF3 : Reintentar\r\n"));
 }
 
+// A database error's text often holds line ends (one per message the server gave): the box
+// still appends one line, each line end shown as " | ", one at the end dropped.
+TEST_F(TratamientoErroresTest, AnErrorTextWithLineEndsIsOneLineOfTheLog) {
+    const vb::VbError multiline(-2147217873,
+                                QStringLiteral("[SQL Server]Violation of PRIMARY KEY constraint "
+                                               "'PK_T'.\r\n[SQL Server]The statement has been "
+                                               "terminated.\n"),
+                                QStringLiteral("Microsoft OLE DB"));
+    op.answer(vb::vbRetry).answer(vb::vbIgnore);
+    db.TratamientoErrores(multiline, std::nullopt, QStringLiteral("AbrirRecordset"));
+    db.TratamientoErrores(error, std::nullopt, QStringLiteral("Cierra\rRecordset"));
+    EXPECT_EQ(zxtest::readFile(folder.file("KQERR.LOG")).count("\r\n"), 2);
+    EXPECT_EQ(
+        logLines(folder.file("KQERR.LOG")),
+        (QStringList{QStringLiteral("03-07-2024 09:05:04 Rutina: - AbrirRecordset Mensaje Ha "
+                                    "ocurrido el Siguiente Error (-2147217873) [SQL "
+                                    "Server]Violation of PRIMARY KEY constraint 'PK_T'. | "
+                                    "[SQL Server]The statement has been terminated. "
+                                    "Respondió : Reintentar"),
+                     QStringLiteral("03-07-2024 09:05:04 Rutina: - Cierra | Recordset "
+                                    "Mensaje Ha ocurrido el Siguiente Error (3709) x "
+                                    "Respondió : Ignorar")}));
+    EXPECT_EQ(op.messages().first().text, QStringLiteral("Ha ocurrido el Siguiente Error "
+                                                         "(-2147217873) ") +
+                                              multiline.Description);
+}
+
 TEST_F(TratamientoErroresTest, WithoutRoutineTheTitleAndLineHaveNoRoutine) {
     op.answer(vb::vbNo);
     EXPECT_EQ(db.TratamientoErrores(error, vb::vbYesNo), vb::vbNo);

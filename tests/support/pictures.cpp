@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
+
 namespace zxtest {
 
 namespace {
@@ -40,18 +42,43 @@ QByteArray pngOf(const QSize& size) {
     return bytes;
 }
 
+QByteArray noisyPng(const QSize& size, quint32 seed) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            image.setPixel(x, y, seed >> 8);
+        }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 QByteArray iconHolding(const QSize& size) {
-    const QByteArray png = pngOf(size);
+    return iconOf({pngOf(size)});
+}
+
+QByteArray iconOf(const QList<QByteArray>& images, const QList<quint32>& offsets) {
     QByteArray icon;
     littleEndian(icon, 0, 2);
-    littleEndian(icon, 1, 2);            // an icon
-    littleEndian(icon, 1, 2);            // of one image
-    icon.append("\x10\x10\x00\x00", 4);  // 16 × 16, no palette
-    littleEndian(icon, 1, 2);            // planes
-    littleEndian(icon, 32, 2);           // bits a pixel
-    littleEndian(icon, png.size(), 4);
-    littleEndian(icon, 22, 4);  // right after this entry
-    return icon + png;
+    littleEndian(icon, 1, 2);  // an icon
+    littleEndian(icon, images.size(), 2);
+    QByteArray data;
+    quint32 next = 6 + 16 * images.size();  // right after the directory
+    for (int i = 0; i < images.size(); ++i) {
+        const quint32 at = std::max(next, i < offsets.size() ? offsets[i] : 0);
+        data.append(QByteArray(at - next, '\0'));
+        data.append(images[i]);
+        next = at + images[i].size();
+        icon.append("\x10\x10\x00\x00", 4);  // 16 × 16, no palette
+        littleEndian(icon, 1, 2);            // planes
+        littleEndian(icon, 32, 2);           // bits a pixel
+        littleEndian(icon, images[i].size(), 4);
+        littleEndian(icon, at, 4);
+    }
+    return icon + data;
 }
 
 }  // namespace zxtest

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace zxtest {
 
 namespace {
@@ -40,6 +42,76 @@ bool placed(const QWidget& window) {
     const QWindow* handle = window.windowHandle();
     return handle && handle->isExposed() && !handle->frameMargins().isNull() &&
            window.geometry() == handle->geometry();
+}
+
+// What the operator sees of `window`'s layout: its size, and the sizes and scroll bars of its
+// scroll areas.
+QList<int> layoutSeen(const QWidget& window) {
+    QList<int> seen{window.width(), window.height()};
+    for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        seen << area->viewport()->width() << area->viewport()->height();
+        if (area->widget()) seen << area->widget()->width() << area->widget()->height();
+        for (const QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            seen << bar->isVisible() << bar->maximum() << bar->value();
+    }
+    return seen;
+}
+
+// How many widgets deep `widget`'s children go.
+int depth(const QWidget& widget) {
+    int deepest = 0;
+    for (const QWidget* child : widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        deepest = std::max(deepest, depth(*child) + 1);
+    return deepest;
+}
+
+// Lets the layouts and fits asked for run until they have done: a request for a new layout
+// climbs one widget of `window` a round of events, so it has come to rest once as many rounds
+// as its widgets go deep change nothing the operator sees of it. False when it is still
+// changing after many times the rounds that takes.
+bool laidOut(const QWidget& window) {
+    const int rest = depth(window) + 2;
+    QList<int> before = layoutSeen(window);
+    int still = 0;
+    for (int round = 0; round < 20 * rest && still < rest; ++round) {
+        QCoreApplication::processEvents();
+        const QList<int> now = layoutSeen(window);
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
+    return still >= rest;
+}
+
+// Brings the whole of `w` into `area`'s sight along `direction` as the operator does, with
+// the scroll bar's arrows: a step at a time, the events each step brings run before the next.
+void scrollToSight(QScrollArea& area, QWidget& w, Qt::Orientation direction) {
+    QScrollBar* bar =
+        direction == Qt::Vertical ? area.verticalScrollBar() : area.horizontalScrollBar();
+    const bool vertical = direction == Qt::Vertical;
+    // A bound far above the steps the bar's whole length takes.
+    const int steps = 2 * (bar->maximum() - bar->minimum()) / std::max(1, bar->singleStep()) + 4;
+    for (int i = 0; i < steps; ++i) {
+        const QRect r(w.mapTo(area.viewport(), QPoint(0, 0)), w.size());
+        const QRect view = area.viewport()->rect();
+        const int start = vertical ? r.top() : r.left();
+        const int end = vertical ? r.bottom() : r.right();
+        const int viewEnd = vertical ? view.bottom() : view.right();
+        // Larger than the sight: no scrolling shows it whole.
+        if (start < 0 && end > viewEnd) return;
+        QAbstractSlider::SliderAction step;
+        if (start < 0)
+            step = QAbstractSlider::SliderSingleStepSub;
+        else if (end > viewEnd)
+            step = QAbstractSlider::SliderSingleStepAdd;
+        else
+            return;
+        if (!bar->isVisible() ||
+            bar->value() ==
+                (step == QAbstractSlider::SliderSingleStepAdd ? bar->maximum() : bar->minimum()))
+            return;
+        bar->triggerAction(step);
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
@@ -134,13 +206,19 @@ bool becomes(const std::function<bool()>& condition) {
 
 ::testing::AssertionResult withinReach(QWidget* w) {
     settled(*w->window());
+    if (!laidOut(*w->window()))
+        return ::testing::AssertionFailure()
+               << w->objectName().toStdString() << ": its window never comes to rest";
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         auto* area = qobject_cast<QScrollArea*>(p);
         if (!area || !area->widget() || !area->widget()->isAncestorOf(w)) continue;
-        // The whole widget: ensureWidgetVisible would bring a line edit's cursor alone.
-        const QRect r(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
-        area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+        scrollToSight(*area, *w, Qt::Vertical);
+        scrollToSight(*area, *w, Qt::Horizontal);
     }
+    // What the operator scrolled to stays once the events the scrolling brought have run.
+    if (!laidOut(*w->window()))
+        return ::testing::AssertionFailure()
+               << w->objectName().toStdString() << ": its window never comes to rest";
     const QRect seen = w->visibleRegion().boundingRect();
     if (w->isVisible() && seen == w->rect()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()

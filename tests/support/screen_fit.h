@@ -64,8 +64,9 @@ QRect outerGeometry(const QWidget& window);
 // (at least 1280 x 700): there the window opens large enough for all of its controls.
 ::testing::AssertionResult scrollsOnlyWhenCramped(const QWidget& window);
 
-// Whether the operator can see all of `w` in its window, once the scroll areas that hold it
-// have scrolled to it.
+// Whether the operator can see all of `w` in its window once the scroll areas that hold it
+// have been scrolled to it as the operator scrolls them (their scroll bars' arrows, a step at a
+// time), and it stays in sight as the events that brings run.
 ::testing::AssertionResult withinReach(QWidget* w);
 
 }  // namespace zxtest

@@ -273,6 +273,13 @@ TEST(ReportFormTest, MeasuresOutsideThePageAreRefusedNamingTheAttribute) {
     const auto text = [](const QString& attributes) {
         return QStringLiteral("<detail height=\"5\"><text %1>x</text></detail>").arg(attributes);
     };
+    const auto line = [](const char* x1, const char* y1, const char* x2, const char* y2) {
+        return QStringLiteral(
+                   "<detail height=\"5\"><line x1=\"%1\" y1=\"%2\" x2=\"%3\" "
+                   "y2=\"%4\"/></detail>")
+            .arg(QLatin1String(x1), QLatin1String(y1), QLatin1String(x2), QLatin1String(y2));
+    };
+    const QString small = QStringLiteral("<page width=\"100\" height=\"80\"/>");
     const struct {
         QByteArray xml;
         const char* attribute;
@@ -300,6 +307,13 @@ TEST(ReportFormTest, MeasuresOutsideThePageAreRefusedNamingTheAttribute) {
               "<detail height=\"5\"><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\" "
               "thickness=\"1e308\"/></detail>"),
          "thickness"},
+        // A line one past the page's right or bottom edge, on an A4 page and on a small one.
+        {form({}, line("0", "0", "211", "0")), "x2"},
+        {form({}, line("0", "0", "0", "298")), "y2"},
+        {form({}, line("211", "0", "0", "0")), "x1"},
+        {form({}, line("0", "298", "0", "0")), "y1"},
+        {form(small, line("0", "0", "100.5", "80")), "x2"},
+        {form(small, line("0", "0", "100", "80.5")), "y2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml.toStdString());
@@ -309,12 +323,23 @@ TEST(ReportFormTest, MeasuresOutsideThePageAreRefusedNamingTheAttribute) {
         EXPECT_TRUE(e->Description.contains(QStringLiteral("\"%1\"").arg(c.attribute)))
             << e->Description.toStdString();
     }
-    // A form at the page's edges is whole.
-    EXPECT_FALSE(zxtest::raised([&] {
-                     parseForm(form("<page size=\"A4\" top=\"10\" bottom=\"10\"/>",
-                                    "<detail height=\"277\"><text x=\"0\" y=\"0\" width=\"210\" "
-                                    "height=\"277\" size=\"72\">x</text></detail>"));
-                 }).has_value());
+    // A form at the page's edges is whole: a text as large as the page, lines that end on its
+    // right and bottom edges or run along them.
+    const QByteArray whole[] = {
+        form("<page size=\"A4\" top=\"10\" bottom=\"10\"/>",
+             "<detail height=\"277\"><text x=\"0\" y=\"0\" width=\"210\" "
+             "height=\"277\" size=\"72\">x</text></detail>"),
+        form({}, line("0", "0", "210", "297")),
+        form({}, line("0", "297", "210", "297")),
+        form({}, line("210", "0", "210", "297")),
+        form(small, line("0", "0", "100", "80")),
+        form(small, line("100", "80", "0", "80")),
+    };
+    for (const QByteArray& xml : whole) {
+        SCOPED_TRACE(xml.toStdString());
+        const std::optional<vb::VbError> e = zxtest::raised([&] { parseForm(xml); });
+        EXPECT_FALSE(e.has_value()) << e->Description.toStdString();
+    }
 }
 
 // Nesting never recurses in the reader: a deep document is an error, not a crash.

@@ -281,24 +281,10 @@ protected:
         int describes = 0, selects = 0;
     };
 
-    static QByteArray noisyPng(quint32 seed) {
-        QImage image(120, 120, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                seed = seed * 1664525u + 1013904223u;
-                image.setPixel(x, y, seed >> 8);
-            }
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
     zxtest::ScopedLocale locale_{QLocale(QLocale::Spanish, QLocale::Argentina)};
     QTemporaryDir dir_;
-    QByteArray qr_ = noisyPng(12345);
-    QByteArray seriesQr_ = noisyPng(54321);
+    QByteArray qr_ = zxtest::noisyPng({120, 120}, 12345);
+    QByteArray seriesQr_ = zxtest::noisyPng({120, 120}, 54321);
 };
 
 // The lines' series and the voucher's QR come in as many queries for 400 lines as for 40: the

@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -243,16 +246,99 @@ TEST(PictureReaderTest, APictureWhoseDataInflatesBeyondItsSizeIsRefusedNamingIt)
     }
 }
 
-// An icon holding such a PNG is refused as the PNG is.
+// A PNG cut inside its data, its IEND chunk lost with the rest (a picture cut short in the
+// database), is read no further than its bytes: drawn as far as it goes or taken for no
+// picture, wherever the cut falls (in a chunk's length, its type, its data, its check sum);
+// one whose data left still inflates beyond its size is refused as a whole one is.
+TEST(PictureReaderTest, APngCutInsideItsDataIsReadNoFurtherThanItsBytes) {
+    const QSize size(64, 48);
+    const QByteArray noisy = zxtest::noisyPng(size, 12345);
+    const qsizetype idat = noisy.indexOf("IDAT") - 4;
+    ASSERT_GT(idat, 0);
+    const qsizetype length =
+        (static_cast<uchar>(noisy[idat + 2]) << 8) | static_cast<uchar>(noisy[idat + 3]);
+    ASSERT_GT(length, 100);
+    const QByteArray bomb = greyPng({16, 16}, 200'000'000);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool refused;
+    } cases[] = {
+        {"cut in the length of its first data chunk", noisy.left(idat + 2), false},
+        {"cut in the type of its first data chunk", noisy.left(idat + 6), false},
+        {"cut ten bytes into its data", noisy.left(idat + 18), false},
+        {"cut half way through its data", noisy.left(idat + 8 + length / 2), false},
+        {"cut in the check sum of its data", noisy.left(idat + 8 + length + 2), false},
+        {"whole but for its end chunk", noisy.left(noisy.size() - 12), false},
+        {"a PNG of 16 x 16 inflating to 200 MB, cut half way", bomb.left(bomb.size() / 2), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize announced = c.refused ? QSize(16, 16) : size;
+        // Held in memory of exactly its length, so that a read past it is one past the memory.
+        const std::unique_ptr<char[]> memory(new char[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), memory.get());
+        QByteArray bytes = QByteArray::fromRawData(memory.get(), c.bytes.size());
+        QBuffer buffer(&bytes);
+        ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+        QImage read;
+        const auto e = zxtest::raised([&] { read = readPicture(buffer, QStringLiteral("logo")); });
+        buffer.seek(0);
+        const QImage decoded = decodePicture(buffer);
+        PictureCache cache;
+        const auto cell = zxtest::raised([&] {
+            cache.check(FieldRef{"AUX_MV_CPTEQR", "LOGO"}, 0, c.bytes);
+        });
+        const QImage cached = cache.image(c.bytes);
+        if (c.refused) {
+            ASSERT_TRUE(e.has_value());
+            EXPECT_EQ(e->Number, kInvalidPicture);
+            EXPECT_TRUE(cell.has_value());
+            EXPECT_TRUE(decoded.isNull());
+            EXPECT_TRUE(cached.isNull());
+        } else {
+            EXPECT_FALSE(e.has_value()) << e->Description.toStdString();
+            EXPECT_FALSE(cell.has_value()) << cell->Description.toStdString();
+            for (const QImage& image : {read, decoded, cached})
+                EXPECT_TRUE(image.isNull() || image.size() == announced);
+        }
+    }
+}
+
+// An icon holding such a PNG is refused as the PNG is, whichever of its images it is and
+// however far into the file it lies (its offset read whole, past its first byte and its
+// first two); an icon whose images' data is what their size takes is read.
 TEST(PictureReaderTest, AnIconHoldingAPngWhoseDataInflatesBeyondItsSizeIsRefused) {
-    for (const qint64 inflated : {qint64(200'000'000), greyDataSize({16, 16}, false)}) {
-        SCOPED_TRACE(inflated);
-        const QByteArray png = greyPng({16, 16}, inflated);
-        QByteArray icon("\x00\x00\x01\x00\x01\x00", 6);      // an icon of one image
-        icon.append("\x10\x10\x00\x00\x01\x00\x20\x00", 8);  // 16 x 16, 32 bits a pixel
-        for (const quint32 v : {quint32(png.size()), quint32(22)})
-            for (int i = 0; i < 4; ++i) icon.append(static_cast<char>((v >> (8 * i)) & 0xff));
-        icon += png;
+    const QByteArray bomb = greyPng({16, 16}, 200'000'000);
+    const QByteArray fine = greyPng({16, 16}, greyDataSize({16, 16}, false));
+    const struct {
+        const char* name;
+        QList<QByteArray> images;
+        QList<quint32> offsets;
+        bool refused;
+    } cases[] = {
+        {"one image, inflating past its size", {bomb}, {}, true},
+        {"one image, its data what it takes", {fine}, {}, false},
+        {"a small first image, the second inflating past its size at byte 300",
+         {fine, bomb},
+         {0, 300},
+         true},
+        {"a small first image, the second inflating past its size at byte 70000",
+         {fine, bomb},
+         {0, 70000},
+         true},
+        {"three images, the third inflating past its size at byte 0x10203",
+         {fine, fine, bomb},
+         {0, 400, 0x10203},
+         true},
+        {"two images, their data what it takes, the second at byte 70000",
+         {fine, fine},
+         {0, 70000},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray icon = zxtest::iconOf(c.images, c.offsets);
         QTemporaryDir dir;
         const QString path = dir.filePath("icono.ico");
         QFile f(path);
@@ -260,8 +346,9 @@ TEST(PictureReaderTest, AnIconHoldingAPngWhoseDataInflatesBeyondItsSizeIsRefused
         ASSERT_EQ(f.write(icon), icon.size());
         f.close();
         const auto e = zxtest::raised([&] { readPicture(path); });
-        if (inflated == 200'000'000) {
+        if (c.refused) {
             ASSERT_TRUE(e.has_value());
+            EXPECT_EQ(e->Number, kInvalidPicture);
             EXPECT_EQ(e->Description,
                       QStringLiteral("La imagen %1 es demasiado grande: sus datos descomprimidos "
                                      "exceden lo que ocupan 16 × 16 píxeles")

@@ -5,7 +5,9 @@
 #include "platform/reportengine/printing.h"
 #include "platform/ui/qtoperator.h"
 #include "tests/platform/reportengine/pdf_text.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/print_spooler.h"
+#include "tests/support/screen_fit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -125,10 +128,9 @@ void fillIn(QPrintDialog& dialog, const QString& pdf, const Choice& c) {
     }
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
-    for (QAbstractButton* b : buttons->buttons()) {
-        if (buttons->buttonRole(b) == QDialogButtonBox::ResetRole)
-            QTest::mouseClick(b, Qt::LeftButton);  // "Options >>"
-    }
+    QAbstractButton* options = zxtest::printOptionsButton(dialog);
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(options, Qt::LeftButton);
     auto* tabs = child<QTabWidget>(dialog, "tabs");
     const int copiesTab = tabs->indexOf(child<QWidget>(dialog, "copiesTab"));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
@@ -215,6 +217,48 @@ TEST(PreviewPrintTest, TheSpoolersQueueGetsThePagesAndOrderChosenAndTheCopies) {
         }
     }
     EXPECT_EQ(spooler.unfinishedJobs(), 0);
+}
+
+// The print chooser the preview opens, on each small screen in a process of its own (1366 x 768
+// at 200% under a window manager among them): its options opened with the mouse, it still fits
+// the free area, and its scroll bars bring every button, the printer and the copies into
+// sight and keep them there; "Opciones <<" and then "Cancelar", clicked there, close the
+// options and the chooser, and nothing is printed.
+TEST(PreviewPrintTest, TheChooserWithItsOptionsOpenFitsSmallScreensAndScrolls) {
+    if (zxtest::ranOnSmallScreens()) return;
+    QTranslator texts;
+    ASSERT_TRUE(ui::installSpanishQtTexts(*QCoreApplication::instance(), texts));
+    zxtest::PrintSpooler spooler;
+    bool cancelled = false;
+    printFromThePreview([&](QPrintDialog& d) {
+        ASSERT_TRUE(zxtest::settled(d));
+        auto* buttons = d.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QAbstractButton* options = zxtest::printOptionsButton(d);
+        ASSERT_NE(options, nullptr);
+        QTest::mouseClick(options, Qt::LeftButton);
+        auto* tabs = child<QTabWidget>(d, "tabs");
+        ASSERT_TRUE(zxtest::becomes([&] { return tabs->isVisible(); }));
+        EXPECT_TRUE(zxtest::fitsItsScreen(d));
+        for (QAbstractButton* b : buttons->buttons())
+            EXPECT_TRUE(zxtest::withinReach(b)) << b->text().toStdString();
+        QTest::mouseClick(
+            tabs->tabBar(), Qt::LeftButton, {},
+            tabs->tabBar()->tabRect(tabs->indexOf(child<QWidget>(d, "copiesTab"))).center());
+        for (const char* name : {"printers", "copies", "printRange"})
+            EXPECT_TRUE(zxtest::withinReach(child<QWidget>(d, name))) << name;
+
+        ASSERT_TRUE(zxtest::withinReach(options));
+        QTest::mouseClick(options, Qt::LeftButton);
+        EXPECT_TRUE(zxtest::becomes([&] { return !tabs->isVisible(); }));
+        EXPECT_TRUE(zxtest::fitsItsScreen(d));
+        QAbstractButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+        ASSERT_TRUE(zxtest::withinReach(cancel));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        cancelled = !d.isVisible();
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(spooler.finishedJobs() + spooler.unfinishedJobs(), 0);
 }
 
 // A range wholly past the report's end prints nothing and says why.

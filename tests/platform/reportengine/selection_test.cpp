@@ -511,34 +511,49 @@ TEST_F(SelectionTest, DaysAtAndBeyondWhatADatetimeHoldsSelectAsInMemory) {
     EXPECT_EQ(selectedThroughTheQuery("{AUX_ERR.fecha} = Date(1753,1,1)"), (QList<int>{11, 12}));
 }
 
+// Each error names the formula and the position (1-based) where it goes wrong; a formula cut
+// short, ending in OR or AND among others, points past its last character.
 TEST_F(SelectionTest, SyntaxErrorsRaiseInsteadOfSelectingEverything) {
-    const char* const broken[] = {
-        "{AUX_ERR.USUARIO} >= ",
-        "{AUX_ERR.USUARIO} = 'abc",
-        "AND {AUX_ERR.PC} = 'A'",
-        "{AUX_ERR.PC} = 'A' OR",
-        "({AUX_ERR.PC} = 'A'",
-        "{AUX_ERR.PC}",
-        "'A'",
-        "Foo({AUX_ERR.PC}) = 'A'",
-        "{AUX_ERR} = 1",
-        "{AUX_ERR.fecha} = Date(2026,13,01)",
-        "{AUX_ERR.PC} = 'A' {AUX_ERR.PC} = 'B'",
-        "{AUX_ERR.PC} = 'A' AND 1",
-        "{AUX_ERR.PC} == 'A'",
-        "{@Nombreempresa} = 'A'",
-        "NOT",
-        "{AUX_ERR.PC} = \"A\"",
+    const struct {
+        const char* formula;
+        int position;
+    } broken[] = {
+        {"{AUX_ERR.USUARIO} >= ", 22},
+        {"{AUX_ERR.USUARIO} = 'abc", 21},
+        {"AND {AUX_ERR.PC} = 'A'", 1},
+        {"{AUX_ERR.PC} = 'A' OR", 22},
+        {"{AUX_ERR.PC} = 'A' or", 22},
+        {"{AUX_ERR.PC} = 'A' OR ", 23},
+        {"{AUX_ERR.PC} = 'A' OR\r\n", 24},
+        {"{AUX_ERR.PC} = 'A' OR {AUX_ERR.USUARIO} = 'B' OR", 49},
+        {"{AUX_ERR.PC} = 'A' AND", 23},
+        {"{AUX_ERR.PC} = 'A' OR NOT", 26},
+        {"({AUX_ERR.PC} = 'A' OR)", 23},
+        {"({AUX_ERR.PC} = 'A'", 20},
+        {"{AUX_ERR.PC}", 1},
+        {"'A'", 1},
+        {"Foo({AUX_ERR.PC}) = 'A'", 1},
+        {"{AUX_ERR} = 1", 1},
+        {"{AUX_ERR.fecha} = Date(2026,13,01)", 19},
+        {"{AUX_ERR.PC} = 'A' {AUX_ERR.PC} = 'B'", 20},
+        {"{AUX_ERR.PC} = 'A' AND 1", 24},
+        {"{AUX_ERR.PC} == 'A'", 15},
+        {"{@Nombreempresa} = 'A'", 1},
+        {"NOT", 4},
+        {"{AUX_ERR.PC} = \"A\"", 16},
     };
-    for (const char* formula : broken) {
-        SCOPED_TRACE(formula);
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.formula);
         try {
-            Selection::parse(QString::fromUtf8(formula));
+            Selection::parse(QString::fromUtf8(c.formula));
             ADD_FAILURE() << "no error";
         } catch (const vb::VbError& e) {
             EXPECT_EQ(e.Number, reportengine::err::Formula);
             EXPECT_EQ(e.Source, reportengine::errorSource());
-            EXPECT_TRUE(e.Description.contains(QString::fromUtf8(formula)));
+            EXPECT_TRUE(e.Description.contains(QString::fromUtf8(c.formula)));
+            EXPECT_TRUE(e.Description.startsWith(
+                QStringLiteral("Error en la fórmula de selección, posición %1: ").arg(c.position)))
+                << e.Description.toStdString();
         }
     }
 }

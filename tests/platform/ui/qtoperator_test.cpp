@@ -3,6 +3,7 @@
 #include "tests/support/child_test.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/model_check.h"
+#include "tests/support/print_dialog.h"
 #include "tests/support/print_spooler.h"
 #include "tests/support/screen_fit.h"
 
@@ -330,12 +331,7 @@ TEST(QtOperatorTest, TheChoosersFitSmallScreens) {
     checkWhenShown("save file");
     EXPECT_EQ(op.saveFile("Guardar", "PDF |*.pdf", dir.filePath("reporte.pdf")), std::nullopt);
     checkWhenShown("print", [](QDialog& chooser) {
-        auto* buttons = chooser.findChild<QDialogButtonBox*>();
-        ASSERT_NE(buttons, nullptr);
-        QAbstractButton* options = nullptr;
-        for (QAbstractButton* b : buttons->buttons()) {
-            if (buttons->buttonRole(b) == QDialogButtonBox::ResetRole) options = b;
-        }
+        QAbstractButton* options = zxtest::printOptionsButton(chooser);
         ASSERT_NE(options, nullptr);
         QTest::mouseClick(options, Qt::LeftButton);
         // As the operator sees it once the layouts the click asked for have run.

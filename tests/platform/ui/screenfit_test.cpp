@@ -3,7 +3,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +66,56 @@ TEST(ScreenFitTest, AWindowAndItsFrameStayWithinTheScreensFreeArea) {
             << window.width() << "x" << window.height() << " in a room of " << room(window).width()
             << "x" << room(window).height();
     }
+}
+
+// A dialog that adds rows to a tab of its own while it shows (a tab widget lays itself out
+// anew whenever it is resized, as the print chooser's options do), kept as the operator service
+// keeps a form, on each screen in a process of its own: once its rows need more room than the
+// screen has, it still fits the free area, and its scroll bars bring the rows and the button
+// into sight and keep them there.
+TEST(ScreenFitTest, AWindowThatGrowsWhileItShowsFitsAndScrolls) {
+    if (zxtest::ranOnSmallScreens()) return;
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    QDialog window;
+    window.setObjectName(QStringLiteral("rows"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* tabs = new QTabWidget(&window);
+    auto* page = new QWidget(tabs);
+    auto* rowsLayout = new QVBoxLayout(page);
+    tabs->addTab(page, QStringLiteral("Filas"));
+    layout->addWidget(tabs);
+    auto* add = new QPushButton(QStringLiteral("Agregar"), &window);
+    add->setObjectName(QStringLiteral("add"));
+    layout->addWidget(add, 0, Qt::AlignLeft);
+    // Rows at least 20 pixels tall, enough to pass the screen's height.
+    const int count = area.height() / 20 + 5;
+    QList<QLineEdit*> rows;
+    QObject::connect(add, &QPushButton::clicked, [&] {
+        // A field a row; the last row two fields that together are wider than the screen.
+        auto* row = new QHBoxLayout;
+        const int fields = rows.size() == count - 1 ? 2 : 1;
+        for (int i = 0; i < fields; ++i) {
+            auto* field = new QLineEdit(page);
+            field->setObjectName(QStringLiteral("row%1.%2").arg(rows.size() / fields + 1).arg(i));
+            field->setFixedWidth(fields == 2 ? area.width() * 3 / 5 : 100);
+            row->addWidget(field, 0, Qt::AlignLeft);
+            rows.append(field);
+        }
+        rowsLayout->addLayout(row);
+    });
+    ui::keepWithinScreenScrolling(window);
+    window.show();
+    ASSERT_TRUE(zxtest::settled(window));
+    EXPECT_TRUE(zxtest::fitsItsScreen(window));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(zxtest::withinReach(add)) << i;
+        QTest::mouseClick(add, Qt::LeftButton);
+    }
+    ASSERT_EQ(rows.size(), count + 1);
+    EXPECT_TRUE(zxtest::fitsItsScreen(window));
+    for (QWidget* w : std::initializer_list<QWidget*>{rows[0], rows[count - 1], rows[count], add})
+        EXPECT_TRUE(zxtest::withinReach(w)) << w->objectName().toStdString();
+    EXPECT_TRUE(zxtest::fitsItsScreen(window));
 }
 
 // Where the keeper puts a window, without a display: a laptop's free area under a 30-pixel
