@@ -223,10 +223,11 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         recibidos += n;
         emit FileTransferProgress(static_cast<qint32>(recibidos), tamano);
         barra().setValue(static_cast<int>(recibidos));
-        if (n < kPieza) break;  // the file ended before its listed size
+        // The end came before the listed size: a text file's CR LF ends are kept as one byte.
+        if (n < kPieza) break;
     }
-    // The rest is read to the file's end: a text transfer may bring more bytes than the
-    // listing gave.
+    // The rest is read to the file's end, whose read tells whether the file came whole: one
+    // that has grown since it was listed brings more than the listing gave.
     for (;;) {
         const qint64 n = remoto->read(pieza, kPieza);
         if (n < 0) {
@@ -236,10 +237,6 @@ bool cFTP::FTPDownloadFile(const QString& sLocal, const QString& sRemote) {
         if (n == 0) break;
         if (!guarda(n)) return false;
         recibidos += n;
-    }
-    if (!remoto->endCertain() && !inet::mayReplaceUncertain(local, recibidos)) {
-        SetErrorMessage(inet::err::UncertainEnd, QStringLiteral("InternetReadFile2"));
-        return false;
     }
     emit FileTransferProgress(static_cast<qint32>(recibidos), static_cast<qint32>(recibidos));
     if (!remoto->close()) {

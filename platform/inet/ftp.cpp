@@ -108,11 +108,6 @@ QString errorMessage(std::uint32_t code) {
             return QStringLiteral(
                 "El nombre no es válido: tiene un salto de línea o un carácter nulo, que no "
                 "pueden enviarse al servidor");
-        case err::UncertainEnd:
-            return QStringLiteral(
-                "La transferencia en modo texto terminó antes del tamaño que el servidor "
-                "informa, y no se puede saber si el archivo llegó completo: no se reemplazó el "
-                "archivo local, que es más largo (bórrelo o baje el archivo en modo binario)");
         case err::Timeout:
             return QStringLiteral("Se agotó el tiempo de espera de la operación");
         case err::ExtendedError:
@@ -133,29 +128,36 @@ QString errorMessage(std::uint32_t code) {
     }
 }
 
-// How the end of a download the server called complete compares with the file's listed size.
-enum class End {
-    Whole,
-    // A text file short of its size by no more than its line ends: either the server keeps
-    // them as CR LF (two bytes each on its disk, one here) or it ended the transfer early.
-    Uncertain,
-    Short,
-};
-
-// A good file is never replaced by a copy that may have been cut.
-bool mayReplaceUncertain(const QString& path, qint64 size) {
-    const QFileInfo there(path);
-    return !there.exists() || there.size() <= size;
-}
-
-// What a download has brought so far, to tell a whole file from one the server ended early.
+// What a download has brought so far. A text file comes as the server keeps it (TYPE I), so
+// that its bytes are counted as the server's SIZE and listing count them, and its line ends
+// are made LF here: CR LF and a CR alone each become one LF, as a text transfer through
+// libcurl has always kept them.
 struct Received {
     bool text = false;
-    std::uint64_t bytes = 0;
-    std::uint64_t lineEnds = 0;
-    void add(const char* data, size_t size) {
+    bool afterCr = false;     // the last byte that came was a CR, already kept as LF
+    std::uint64_t bytes = 0;  // as the server sent them
+
+    // Appends to `out` what came, as the caller keeps it.
+    void take(const char* data, size_t size, QByteArray& out) {
         bytes += size;
-        if (text) lineEnds += static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
+        if (!text) {
+            out.append(data, static_cast<qsizetype>(size));
+            return;
+        }
+        const qsizetype start = out.size();
+        out.resize(start + static_cast<qsizetype>(size));
+        char* kept = out.data() + start;
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            // The LF of a CR LF, also one split between two blocks, was kept with its CR.
+            if (afterCr && c == '\n') {
+                afterCr = false;
+                continue;
+            }
+            afterCr = c == '\r';
+            *kept++ = afterCr ? '\n' : c;
+        }
+        out.truncate(kept - out.constData());
     }
 };
 
@@ -427,16 +429,13 @@ struct FtpSession::Impl {
         return true;
     }
 
-    // How a download the server called complete ends against the listed size. A text transfer
-    // sends each line end as CR LF and libcurl hands it on as LF: a file the server keeps with
-    // LF ends comes at its size, one kept with CR LF ends up to one byte a line short, which a
-    // file ended early may come too (uncertain); less than that is a file ended early. A file
-    // the listing did not show cannot be told whole. Short sets lastError.
-    End end(const Received& got, const std::optional<std::uint64_t>& listed) {
-        if (listed && got.bytes >= *listed) return End::Whole;
-        if (listed && got.bytes + got.lineEnds >= *listed) return End::Uncertain;
+    // Whether a download the server called complete brought the listed size: the bytes the
+    // server sent, text or not, against the size its listing gives. A file the listing did
+    // not show cannot be told whole. False sets lastError.
+    bool whole(const Received& got, const std::optional<std::uint64_t>& listed) {
+        if (listed && got.bytes >= *listed) return true;
         lastError = listed ? err::ConnectionAborted : err::InternalError;
-        return End::Short;
+        return false;
     }
 
     // The body of a listing command on a folder; nothing when it failed.
@@ -470,7 +469,6 @@ struct FtpFile::Impl {
     bool localFailure = false;
     // Set when libcurl cannot check the file's end itself (see FtpSession::openFile).
     bool checkEnd = false;
-    bool uncertain = false;  // the end read was End::Uncertain
     std::optional<std::uint64_t> listed;
     Received got;
 
@@ -496,8 +494,7 @@ struct FtpFile::Impl {
             f->paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
-        f->buffer.append(data, static_cast<qsizetype>(size * count));
-        f->got.add(data, size * count);
+        f->got.take(data, size * count, f->buffer);
         return size * count;
     }
 
@@ -647,16 +644,18 @@ size_t readLocal(char* out, size_t size, size_t count, void* user) {
 struct LocalSink {
     vb::ReplacementFile* file;
     Received* got;
+    QByteArray kept;  // of the last block, reused
     bool failed = false;
 };
 
 size_t writeLocal(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<LocalSink*>(user);
-    if (!sink->file->write(QByteArray::fromRawData(data, static_cast<qsizetype>(size * count)))) {
+    sink->kept.clear();
+    sink->got->take(data, size * count, sink->kept);
+    if (!sink->file->write(sink->kept)) {
         sink->failed = true;
         return 0;
     }
-    sink->got->add(data, size * count);
     return size * count;
 }
 
@@ -699,22 +698,20 @@ bool FtpSession::getFile(const QString& remote, const QString& local, TransferTy
     const QString path = resolve(d->cwd, remote);
     Received got;
     got.text = type == TransferType::Ascii;
-    LocalSink sink{&out, &got};
+    LocalSink sink{&out, &got, {}};
     Transfer t;
     auto download = [&](bool askSize) {
         CURL* e = d->newEasy(d->url(path, false));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeLocal);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-        if (type == TransferType::Ascii) curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 1L);
         if (!askSize) curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         d->start(t, e);
         d->run(t);
     };
-    // libcurl holds a binary download to the file's SIZE; a text one, or one from a server
-    // that refuses SIZE, is held to the size the folder's listing gives.
+    // libcurl holds the download to the file's SIZE; one from a server that refuses SIZE is
+    // held to the size the folder's listing gives.
     std::optional<std::uint64_t> listed;
-    bool checkEnd = type == TransferType::Ascii;
-    if (checkEnd && !d->listedSize(path, listed)) return false;
+    bool checkEnd = false;
     download(true);
     if (d->sizeRefused(t)) {
         t.reset();
@@ -727,12 +724,7 @@ bool FtpSession::getFile(const QString& remote, const QString& local, TransferTy
         return false;
     }
     if (!t.ok()) return d->fail(t);
-    const End end = checkEnd ? d->end(got, listed) : End::Whole;
-    if (end == End::Short) return false;
-    if (end == End::Uncertain && !mayReplaceUncertain(local, static_cast<qint64>(got.bytes))) {
-        d->lastError = err::UncertainEnd;
-        return false;
-    }
+    if (checkEnd && !d->whole(got, listed)) return false;
     if (!out.commit()) {
         d->lastError = err::AccessDenied;
         return false;
@@ -769,28 +761,25 @@ std::unique_ptr<FtpFile> FtpSession::openFile(const QString& remote, Access acce
     auto f = std::make_unique<FtpFile::Impl>();
     f->s = d.get();
     f->access = access;
-    f->got.text = type == TransferType::Ascii;
+    // A text file is read as getFile reads it: as stored, its line ends made LF here.
+    f->got.text = access == Access::Read && type == TransferType::Ascii;
     auto open = [&](bool askSize) {
         CURL* e = d->newEasy(d->url(path, false));
         if (access == Access::Write) {
             curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
             curl_easy_setopt(e, CURLOPT_READFUNCTION, &FtpFile::Impl::give);
             curl_easy_setopt(e, CURLOPT_READDATA, f.get());
+            if (type == TransferType::Ascii) curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 1L);
         } else {
             curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpFile::Impl::take);
             curl_easy_setopt(e, CURLOPT_WRITEDATA, f.get());
         }
-        if (type == TransferType::Ascii) curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 1L);
         if (!askSize) curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         d->start(f->t, e);
         // The server has accepted the file once data starts to flow (or an empty file ended).
         d->run(f->t, [&] { return f->started; });
     };
-    // As for getFile: a text file, or one whose SIZE is refused, is held to its listed size.
-    if (access == Access::Read && type == TransferType::Ascii) {
-        f->checkEnd = true;
-        if (!d->listedSize(path, f->listed)) return nullptr;
-    }
+    // As for getFile: a file whose SIZE is refused is held to its listed size.
     open(true);
     if (access == Access::Read && d->sizeRefused(f->t)) {
         f->t.reset();
@@ -839,17 +828,11 @@ qint64 FtpFile::read(char* data, qint64 size) {
             d->s->fail(d->t);
             return -1;
         }
-        const End end = d->checkEnd ? d->s->end(d->got, d->listed) : End::Whole;
-        d->uncertain = end == End::Uncertain;
-        return end == End::Short ? -1 : 0;
+        return !d->checkEnd || d->s->whole(d->got, d->listed) ? 0 : -1;
     }
     std::memcpy(data, d->buffer.constData(), static_cast<size_t>(n));
     d->buffer.remove(0, n);
     return n;
-}
-
-bool FtpFile::endCertain() const {
-    return !d->uncertain;
 }
 
 bool FtpFile::close() {
@@ -863,8 +846,7 @@ bool FtpFile::close() {
         d->s->run(d->t);
         ok = d->t.ok() || d->s->fail(d->t);
     } else if (d->t.finished) {
-        ok = d->t.ok() ? !d->checkEnd || d->s->end(d->got, d->listed) != End::Short
-                       : d->s->fail(d->t);
+        ok = d->t.ok() ? !d->checkEnd || d->s->whole(d->got, d->listed) : d->s->fail(d->t);
     }
     // A file abandoned before its end takes its connection with it; the next call opens
     // another one with the same login.

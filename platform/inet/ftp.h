@@ -19,7 +19,6 @@ constexpr std::uint32_t FileNotFound = 2;       // a local file that is not ther
 constexpr std::uint32_t AccessDenied = 5;       // a local file that cannot be read or written
 constexpr std::uint32_t InvalidHandle = 6;      // no connection
 constexpr std::uint32_t NoMoreFiles = 18;       // a search that found nothing
-constexpr std::uint32_t UncertainEnd = 38;      // a text download not known whole (see getFile)
 constexpr std::uint32_t InvalidName = 123;      // a name that cannot go into an FTP command
 constexpr std::uint32_t Timeout = 12002;        // the server stopped answering
 constexpr std::uint32_t ExtendedError = 12003;  // the server refused: see lastResponseInfo
@@ -93,13 +92,14 @@ public:
     bool removeDirectory(const QString& folder);
     bool deleteFile(const QString& name);
     bool renameFile(const QString& from, const QString& to);
-    // Whole-file transfers. A download replaces the local file only once it is complete:
-    // as long as the file's SIZE or, when the server refuses SIZE or the transfer is text, the
-    // size the folder's listing gives. One the server ends sooner fails as ConnectionAborted,
-    // also when it calls the transfer complete; one the listing does not show fails as
-    // InternalError. A text file whose line ends are made LF here may come shorter than listed
-    // by up to one byte a line and be whole (a server that keeps CR LF ends), or have been
-    // ended early: such a copy never replaces a longer local file (UncertainEnd).
+    // Whole-file transfers. A download replaces the local file, whatever its length, only once
+    // it is complete: the server sent as many bytes as the file's SIZE or, when the server
+    // refuses SIZE, as the folder's listing gives. One the server ends sooner fails as
+    // ConnectionAborted, also when it calls the transfer complete; one the listing does not
+    // show fails as InternalError. A text file is fetched as the server keeps it, so that its
+    // bytes are counted as the server counts them, and kept with its line ends made LF (CR LF
+    // and a CR alone each one LF): it may be shorter here than the server lists it. A text
+    // upload goes as the server's text transfer (TYPE A).
     bool putFile(const QString& local, const QString& remote, TransferType type);
     bool getFile(const QString& remote, const QString& local, TransferType type);
 
@@ -111,7 +111,7 @@ public:
 
     enum class Access { Read, Write };
     // Opens a remote file for a piece-by-piece transfer; nothing when the server refuses. A
-    // file being read is held to its size as getFile's download is.
+    // file being read is held to its size, and a text one kept, as getFile's download is.
     // The file must be closed (or destroyed) before the session makes any other call, and
     // must not outlive the session.
     std::unique_ptr<FtpFile> openFile(const QString& remote, Access access, TransferType type);
@@ -135,9 +135,6 @@ public:
     // Up to `size` bytes (fewer only at the end of the file); 0 at its end, -1 on failure,
     // a file that ended short of its size among them.
     qint64 read(char* data, qint64 size);
-    // Whether the end read was checked to be the file's end; false for a text file that
-    // came short of its listed size by no more than its line ends (see FtpSession::getFile).
-    bool endCertain() const;
     // Ends the transfer: a written file is complete once the server confirms it; a file
     // being read is abandoned when it was not read to its end. False when the server
     // reported a failure.
@@ -149,10 +146,6 @@ private:
     explicit FtpFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
-
-// Whether a download of `size` bytes whose end is not certain (FtpFile::endCertain) may take
-// the place of the file at `path`: only where no longer file stands there.
-bool mayReplaceUncertain(const QString& path, qint64 size);
 
 // The entries of a folder listing in the machine format (MLSD) or in the Unix or DOS
 // format of LIST, for the year of `currentYear` when a Unix line leaves it out.

@@ -207,10 +207,10 @@ TEST(CFtpShortDownloadTest, ADownloadEndedEarlyFailsAndKeepsTheEarlierCopy) {
     }
 }
 
-// A text download the server ends at 18,637 of 20,000 bytes and calls complete, short by no
-// more than its line ends: neither download procedure replaces the earlier good copy, and the
-// text says why.
-TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) {
+// A 20,000-byte text file the server ends at 18,637 bytes and calls complete, over the good
+// copy an earlier download left: neither download procedure replaces that copy, with or
+// without SIZE, and the failure's text is its own: the call, the number and its words.
+TEST(CFtpShortDownloadTest, ATextDownloadEndedEarlyKeepsTheEarlierCopyAndSaysWhy) {
     const QByteArray text = zxtest::textShortByItsLineEnds(20000, 18637);
     const Procedure procedures[] = {{"InternetReadFile2", &cFTP::FTPDownloadFile},
                                     {"SimpleFtpGetFile", &cFTP::SimpleFTPGetFile}};
@@ -224,14 +224,61 @@ TEST(CFtpShortDownloadTest, ATextDownloadShortByItsLineEndsKeepsTheEarlierCopy) 
             modFTP::gFTPAutomatico = false;
             cFTP ftp;
             ASSERT_TRUE(conecta(ftp, server, true));
+            // An earlier, unrelated failure.
+            ASSERT_FALSE(ftp.FTPUploadFile(dir.filePath("no-hay.txt"), "no-hay.txt"));
             ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
             EXPECT_FALSE((ftp.*p.download)(dir.filePath("corto.txt"), "corto.txt"));
             EXPECT_EQ(ftp.GetLastErrorMessage(),
-                      QString(p.tag) + " error code: " + QString::number(inet::err::UncertainEnd) +
-                          " Message: " + inet::errorMessage(inet::err::UncertainEnd));
+                      QString(p.tag) + " error code: 12030 Message: " +
+                          inet::errorMessage(inet::err::ConnectionAborted));
+            EXPECT_FALSE(inet::errorMessage(inet::err::ConnectionAborted).isEmpty());
             EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                       QStringList({"corto.txt"}));
+        }
+    }
+}
+
+// A whole text file kept with CR LF ends comes shorter than the server lists it, and here
+// shorter than the copy it updates: both procedures replace that copy, with or without SIZE.
+// The progress counts the pieces kept against the listed size, then the whole kept.
+TEST(CFtpTextDownloadTest, AWholeCrLfFileShorterThanTheLocalCopyReplacesIt) {
+    QByteArray stored;
+    for (int i = 10; i < 40; ++i) stored += "linea " + QByteArray::number(i) + "..........\r\n";
+    ASSERT_EQ(stored.size(), 600);
+    QByteArray kept = stored;
+    kept.replace("\r\n", "\n");
+    const QByteArray earlier = kept + "y lo que la versión anterior tenía de más";
+    const Procedure procedures[] = {{"FTPDownloadFile", &cFTP::FTPDownloadFile},
+                                    {"SimpleFTPGetFile", &cFTP::SimpleFTPGetFile}};
+    for (const bool sizeCommand : {false, true}) {
+        zxtest::FtpServer::Options options;
+        options.sizeCommand = sizeCommand;
+        zxtest::FtpServer server(options);
+        ASSERT_TRUE(zxtest::writeFile(server.file("texto.txt"), stored));
+        for (const Procedure& p : procedures) {
+            SCOPED_TRACE(std::string(p.tag) + (sizeCommand ? ", SIZE answered" : ""));
+            zxtest::VentanasGrabadas ventanas;
+            QTemporaryDir dir;
+            modFTP::gFTPAutomatico = false;
+            cFTP ftp;
+            Progress progress;
+            QObject::connect(&ftp, &cFTP::FileTransferProgress, [&](qint32 current, qint32 total) {
+                progress << qMakePair(current, total);
+            });
+            ASSERT_TRUE(conecta(ftp, server, true));
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("texto.txt"), earlier));
+            EXPECT_TRUE((ftp.*p.download)(dir.filePath("texto.txt"), "texto.txt"))
+                << ftp.GetLastErrorMessage().toStdString();
+            EXPECT_EQ(ftp.GetLastErrorMessage(), QString());
+            EXPECT_EQ(zxtest::readFile(dir.filePath("texto.txt")), kept);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"texto.txt"}));
+            if (p.download == &cFTP::FTPDownloadFile) {
+                EXPECT_EQ(progress, Progress({{255, 600}, {510, 600}, {570, 570}}));
+                EXPECT_EQ(ventanas.msg.barra.max, 600);
+                EXPECT_EQ(ventanas.msg.barra.values, QList<int>({0, 255, 510}));
+            }
         }
     }
 }

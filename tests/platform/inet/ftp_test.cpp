@@ -32,6 +32,17 @@ QByteArray textLines(int size) {
     return t.left(size);
 }
 
+// `text` with each LF made CR LF, as a server on Windows keeps it.
+QByteArray withCrLf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
+// What a text download keeps of the bytes `stored` on the server: each CR LF, and each CR
+// alone, one LF.
+QByteArray keptAsText(QByteArray stored) {
+    return stored.replace("\r\n", "\n").replace('\r', '\n');
+}
+
 // A remote file read to its end in pieces of 255 bytes.
 struct Pieces {
     QByteArray bytes;
@@ -211,6 +222,8 @@ TEST_F(FtpSessionTest, FilesAreRenamedAndDeleted) {
     EXPECT_EQ(session_.lastError(), inet::err::ExtendedError);
 }
 
+// A text download is fetched as the server keeps it and held to its SIZE, as a binary one is;
+// its line ends are made LF here. A text upload goes as the server's text transfer.
 TEST_F(FtpSessionTest, AsciiTransfersCarryTextLineEndsAndBinaryOnesBytes) {
     ASSERT_TRUE(zxtest::writeFile(server_.file("texto.txt"), "uno\r\ndos\r\n"));
     ASSERT_TRUE(connect(session_));
@@ -220,9 +233,9 @@ TEST_F(FtpSessionTest, AsciiTransfersCarryTextLineEndsAndBinaryOnesBytes) {
     EXPECT_EQ(zxtest::readFile(local("binario.txt")), QByteArray("uno\r\ndos\r\n"));
     ASSERT_TRUE(session_.putFile(local("ascii.txt"), "subido.txt", TransferType::Ascii));
     EXPECT_EQ(zxtest::readFile(server_.file("subido.txt")), QByteArray("uno\ndos\n"));
-    EXPECT_EQ(server_.commands({"TYPE", "RETR", "STOR"}),
-              QStringList({"TYPE A", "RETR /texto.txt", "TYPE I", "RETR /texto.txt", "TYPE A",
-                           "STOR /subido.txt"}));
+    EXPECT_EQ(server_.commands({"TYPE", "SIZE", "RETR", "STOR"}),
+              QStringList({"TYPE I", "SIZE /texto.txt", "RETR /texto.txt", "SIZE /texto.txt",
+                           "RETR /texto.txt", "TYPE A", "STOR /subido.txt"}));
 }
 
 TEST_F(FtpSessionTest, ActiveModeTransfersToo) {
@@ -537,65 +550,115 @@ TEST(FtpSessionShortTest, WholeTextFilesWithEitherLineEndAreNoFailure) {
     }
 }
 
-// A text download the server ends early yet calls complete, short of the file by no more than
-// its line ends, cannot be told from a whole file kept with CR LF ends: it never takes the
-// place of a longer local file (that stays, and the failure says why); with nothing longer
-// to lose, the copy is kept. Read in pieces, it ends with its end marked as not certain.
-TEST(FtpSessionShortTest, ATextFileShortByNoMoreThanItsLineEndsNeverReplacesALongerFile) {
+// A text download the server ends early yet calls complete is a failure, however few bytes
+// are missing and whatever its line ends: its early end (here one that lacks no more bytes
+// than its lines have ends, as a whole file kept with CR LF ends would come in text mode)
+// never replaces the good local copy, nor makes a local file where there was none; read in
+// pieces, its end is a failure.
+TEST(FtpSessionShortTest, ATextFileEndedEarlyIsAFailureWithOrWithoutACopy) {
     const struct {
         const char* name;
-        qint64 size, cut, servedCut;  // the text built for `cut`, the server ending at servedCut
+        QByteArray content;
+        qint64 servedCut;
     } cases[] = {
-        {"18,637 of 20,000 bytes", 20000, 18637, 18637},
-        {"one byte short", 20000, 18637, 19999},
-        {"4,200 of 5,000 bytes", 5000, 4200, 4200},
+        {"18,637 of 20,000 bytes", zxtest::textShortByItsLineEnds(20000, 18637), 18637},
+        {"one byte short", zxtest::textShortByItsLineEnds(20000, 18637), 19999},
+        {"4,200 of 5,000 bytes", zxtest::textShortByItsLineEnds(5000, 4200), 4200},
+        {"CR LF ends, 18,637 of 20,000 bytes", withCrLf(textLines(20000)).left(20000), 18637},
+        {"cut between a CR and its LF", withCrLf(textLines(3000)),
+         1 + withCrLf(textLines(3000)).indexOf("\r\n", 1500)},
     };
     for (const auto& c : cases) {
         for (const bool sizeCommand : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (sizeCommand ? ", SIZE answered" : ""));
-            const QByteArray text = zxtest::textShortByItsLineEnds(c.size, c.cut);
-            ASSERT_EQ(text.size(), c.size);
-            ASSERT_LE(c.size - c.servedCut, text.left(c.servedCut).count('\n'));
+            ASSERT_LT(c.servedCut, c.content.size());
+            // The good copy an earlier download of the whole file left.
+            const QByteArray earlier = keptAsText(c.content);
             zxtest::FtpServer::Options options;
             options.sizeCommand = sizeCommand;
             options.cutFile = "corto.txt";
             options.cutAfter = c.servedCut;
             options.cutEndsComplete = true;
             zxtest::FtpServer server(options);
-            ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), text));
-            ASSERT_TRUE(zxtest::writeFile(server.file("entero.txt"), text));
+            ASSERT_TRUE(zxtest::writeFile(server.file("corto.txt"), c.content));
             QTemporaryDir dir;
             FtpSession session(QStringLiteral("ROVERIrivure"));
             ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
                                         server.password(), true));
 
-            // The whole file, over an earlier copy of itself.
-            ASSERT_TRUE(zxtest::writeFile(dir.filePath("entero.txt"), text));
-            ASSERT_TRUE(
-                session.getFile("entero.txt", dir.filePath("entero.txt"), TransferType::Ascii));
-            EXPECT_EQ(zxtest::readFile(dir.filePath("entero.txt")), text);
-
-            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), text));
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("corto.txt"), earlier));
             EXPECT_FALSE(
                 session.getFile("corto.txt", dir.filePath("corto.txt"), TransferType::Ascii));
-            EXPECT_EQ(session.lastError(), inet::err::UncertainEnd);
-            EXPECT_FALSE(inet::errorMessage(inet::err::UncertainEnd).isEmpty());
-            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), text);
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                      QStringList({"corto.txt", "entero.txt"}));
-
-            ASSERT_TRUE(
+            EXPECT_EQ(session.lastError(), inet::err::ConnectionAborted);
+            EXPECT_EQ(zxtest::readFile(dir.filePath("corto.txt")), earlier);
+            EXPECT_FALSE(
                 session.getFile("corto.txt", dir.filePath("nuevo.txt"), TransferType::Ascii));
-            EXPECT_EQ(zxtest::readFile(dir.filePath("nuevo.txt")), text.left(c.servedCut));
+            EXPECT_EQ(session.lastError(), inet::err::ConnectionAborted);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"corto.txt"}));
 
-            for (const QString name : {"entero.txt", "corto.txt"}) {
-                auto in = session.openFile(name, FtpSession::Access::Read, TransferType::Ascii);
-                ASSERT_TRUE(in);
-                const Pieces back = readPieces(*in);
-                EXPECT_EQ(back.last, 0);
-                EXPECT_EQ(in->endCertain(), name == "entero.txt");
-                EXPECT_TRUE(in->close());
-            }
+            auto in = session.openFile("corto.txt", FtpSession::Access::Read, TransferType::Ascii);
+            ASSERT_TRUE(in);
+            const Pieces back = readPieces(*in);
+            EXPECT_EQ(back.last, -1);
+            EXPECT_EQ(session.lastError(), inet::err::ConnectionAborted);
+            EXPECT_EQ(back.bytes, keptAsText(c.content.left(c.servedCut)));
+            EXPECT_FALSE(in->close());
+        }
+    }
+}
+
+// A whole text file replaces the local copy whatever the length of either: one kept with
+// CR LF ends comes shorter than the server lists it, and shorter than the copy it updates,
+// and is whole all the same. What is kept is what text mode has always kept: each CR LF and
+// each CR alone one LF, also where a CR ends one block of the transfer and its LF starts the
+// next.
+TEST(FtpSessionShortTest, AWholeTextFileReplacesTheLocalCopyWhateverTheLengths) {
+    QByteArray mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed += "línea " + QByteArray::number(i) + QByteArray(i % 23, 'x') +
+                 QByteArrayList{"\n", "\r\n", "\r", "\r\r\n", "\n\r"}[i % 5];
+    mixed += "fin\r";
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"LF ends", textLines(20000)},
+        {"CR LF ends", withCrLf(textLines(20000))},
+        {"the CR LF file of an early end, whole", withCrLf(textLines(20000)).left(20000)},
+        {"CR LF across every even boundary", "a" + QByteArray("\r\n").repeated(100000)},
+        {"CR LF across every odd boundary", QByteArray("\r\n").repeated(100000)},
+        {"LF, CR LF, lone CRs and CR CR LF", mixed},
+    };
+    for (const auto& c : cases) {
+        for (const bool sizeCommand : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (sizeCommand ? ", SIZE answered" : ""));
+            const QByteArray kept = keptAsText(c.content);
+            // The copy it updates is longer than what comes, and longer than the file itself.
+            const QByteArray earlier = c.content + "una versión anterior, más larga";
+            zxtest::FtpServer::Options options;
+            options.sizeCommand = sizeCommand;
+            zxtest::FtpServer server(options);
+            ASSERT_TRUE(zxtest::writeFile(server.file("texto.txt"), c.content));
+            QTemporaryDir dir;
+            FtpSession session(QStringLiteral("ROVERIrivure"));
+            ASSERT_TRUE(session.connect(server.host(), server.port(), server.login(),
+                                        server.password(), true));
+
+            ASSERT_TRUE(zxtest::writeFile(dir.filePath("texto.txt"), earlier));
+            ASSERT_TRUE(
+                session.getFile("texto.txt", dir.filePath("texto.txt"), TransferType::Ascii))
+                << session.lastError();
+            EXPECT_EQ(zxtest::readFile(dir.filePath("texto.txt")), kept);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList({"texto.txt"}));
+
+            auto in = session.openFile("texto.txt", FtpSession::Access::Read, TransferType::Ascii);
+            ASSERT_TRUE(in);
+            const Pieces back = readPieces(*in);
+            EXPECT_EQ(back.last, 0);
+            EXPECT_TRUE(in->close());
+            EXPECT_EQ(back.bytes, kept);
         }
     }
 }
