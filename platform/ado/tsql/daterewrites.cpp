@@ -648,7 +648,7 @@ std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype
         for (const Column& c : columnsOf(s, object))
             if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
     }
-    return findColumn(s, name);
+    return findColumn(s, name, last);
 }
 
 QString objectNamed(ParsedStatement& s, const QString& name) {

@@ -175,18 +175,53 @@ QList<Column> columnsOf(ParsedStatement& s, const QString& table) {
     return cols;
 }
 
-QStringList referencedObjects(const ParsedStatement& s) {
-    QStringList names;
-    for (qsizetype i = 0; i < s.t.size(); ++i) {
-        if (!isAnyWord(s.t[i], {u"FROM", u"JOIN", u"UPDATE", u"INTO"})) continue;
-        const qsizetype n = nextSignificant(s.t, i + 1);
-        if (n < s.t.size() && isName(s.t[n])) names.append(bareName(s.t[nameEnd(s.t, n)]));
+namespace {
+
+// Appends the objects named after FROM, JOIN, UPDATE and (with `into`) INTO in [from, to),
+// those inside the parentheses it holds left out unless `nested`.
+void appendObjects(const Tokens& t, qsizetype from, qsizetype to, bool nested, bool into,
+                   QStringList& names) {
+    int depth = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        if (t[i].is(K::Open)) ++depth;
+        if (t[i].is(K::Close)) --depth;
+        if ((!nested && depth != 0) ||
+            !(isAnyWord(t[i], {u"FROM", u"JOIN", u"UPDATE"}) || (into && t[i].isWord(u"INTO"))))
+            continue;
+        const qsizetype n = nextSignificant(t, i + 1);
+        if (n < t.size() && isName(t[n])) names.append(bareName(t[nameEnd(t, n)]));
     }
+}
+
+// The objects a column named at `at` may be of, the nearest query's first: those of each
+// parenthesis around it from the innermost out, then the statement's own. The table an
+// INSERT (or SELECT ... INTO) writes is none: its query reads other tables' columns.
+QStringList objectsAround(const ParsedStatement& s, qsizetype at) {
+    QList<qsizetype> opens;
+    for (qsizetype i = 0; i < at && i < s.t.size(); ++i) {
+        if (s.t[i].is(K::Open)) opens.append(i);
+        if (s.t[i].is(K::Close) && !opens.isEmpty()) opens.removeLast();
+    }
+    QStringList names;
+    for (auto it = opens.crbegin(); it != opens.crend(); ++it)
+        appendObjects(s.t, *it + 1, matchingClose(s.t, *it), false, false, names);
+    appendObjects(s.t, 0, s.t.size(), false, false, names);
     return names;
 }
 
-std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name) {
-    for (const QString& object : referencedObjects(s)) {
+}  // namespace
+
+QStringList referencedObjects(const ParsedStatement& s) {
+    QStringList names;
+    appendObjects(s.t, 0, s.t.size(), true, true, names);
+    return names;
+}
+
+std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name,
+                                                     qsizetype at) {
+    QStringList objects = at >= 0 ? objectsAround(s, at) : QStringList();
+    objects += referencedObjects(s);
+    for (const QString& object : objects) {
         for (const Column& c : columnsOf(s, object)) {
             if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
         }
@@ -194,8 +229,10 @@ std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const Q
     return std::nullopt;
 }
 
-Operand operandOfName(ParsedStatement& s, const QString& name) {
-    const auto found = findColumn(s, name);
+Operand operandOfColumn(ParsedStatement& s, qsizetype first, qsizetype last) {
+    // Two tables of a join may each have a column of that name, of another type: a
+    // qualified one is the column of the table its qualifier names.
+    const auto found = columnAt(s, first, last);
     return found ? operandOfType(found->second.declaredType) : Operand::Name;
 }
 
@@ -260,7 +297,7 @@ Operand leftOperand(ParsedStatement& s, qsizetype plus) {
     if (t.is(K::Number)) return Operand::Number;
     if (t.isWord(u"NULL")) return Operand::Unknown;
     if (t.isWord(u"END")) return dateIfAnyOf(s, resultEnds(s, l));
-    if (isName(t)) return operandOfName(s, bareName(t));
+    if (isName(t)) return operandOfColumn(s, primaryStart(s, l), l);
     if (t.is(K::Close)) {
         const qsizetype open = matchingOpen(s.t, l);
         if (open < 0) return Operand::Unknown;
@@ -286,10 +323,10 @@ Operand rightOperand(ParsedStatement& s, qsizetype plus) {
     }
     if (s.t[r].isWord(u"NULL")) return Operand::Unknown;
     if (!isName(s.t[r])) return Operand::None;
-    r = nameEnd(s.t, r);
-    const qsizetype after = nextSignificant(s.t, r + 1);
-    if (after < s.t.size() && s.t[after].is(K::Open)) return operandOfCall(s, r, after);
-    return operandOfName(s, bareName(s.t[r]));
+    const qsizetype last = nameEnd(s.t, r);
+    const qsizetype after = nextSignificant(s.t, last + 1);
+    if (after < s.t.size() && s.t[after].is(K::Open)) return operandOfCall(s, last, after);
+    return operandOfColumn(s, r, last);
 }
 
 qsizetype wrap(ParsedStatement& s, qsizetype from, qsizetype to, const Tokens& call) {
