@@ -46,6 +46,35 @@ TEST(BuildDatabase, StopsAtAFailingStatementAndLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// The settings a script written by SQL Server's tools begins with are the ones the engine
+// works by; one it cannot honour stops the script with its words.
+TEST(BuildDatabase, TakesTheSettingsTheEngineWorksByAndStopsAtAnother) {
+    QTemporaryDir dir;
+    write(dir.filePath("s.sql"),
+          "SET ANSI_NULLS ON\r\nGO\r\nSET QUOTED_IDENTIFIER ON\r\nGO\r\n"
+          "CREATE TABLE T (ID int IDENTITY(1,1) NOT NULL, Nombre varchar(10))\r\n"
+          "SET IDENTITY_INSERT T ON\r\nINSERT INTO T (ID, Nombre) VALUES (7, 'Ana')\r\n"
+          "SET IDENTITY_INSERT T OFF\r\nGO\r\n");
+    QString error;
+    EXPECT_TRUE(tsql::buildDatabase(dir.filePath("X.db"), dir.filePath("s.sql"), &error))
+        << error.toStdString();
+    sqlite3* db = tsql::openDatabase(dir.filePath("X.db"));
+    ASSERT_NE(db, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID FROM T", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 7);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    write(dir.filePath("otro.sql"), "CREATE TABLE T (a int)\nSET ANSI_PADDING OFF\n");
+    EXPECT_FALSE(tsql::buildDatabase(dir.filePath("Y.db"), dir.filePath("otro.sql"), &error));
+    EXPECT_EQ(error, QStringLiteral("La base de datos embebida no puede aplicar \"SET "
+                                    "ANSI_PADDING OFF\": no se ejecutó ninguna de las "
+                                    "sentencias enviadas con ella."));
+    EXPECT_FALSE(QFile::exists(dir.filePath("Y.db")));
+}
+
 TEST(BuildDatabase, ReportsAMissingScriptOrDatabase) {
     QTemporaryDir dir;
     QString error;
