@@ -781,11 +781,10 @@ TEST_F(ExecuteTest, XactAbortRollsBackAndEndsTheBatchAtAFailure) {
     cn.BeginTrans();
     raised(insert("F") + insert("NOMBRE"));
     noTransactionLeft();
-    EXPECT_EQ(
-        raised("BEGIN TRAN\n" + insert("F") +
-               "SELECT CONVERT(int, CLAVE) FROM TA_CONFIGURACION\n" + insert("FF"))
-            .Number,
-        ado::err::ConversionFailed);
+    EXPECT_EQ(raised("BEGIN TRAN\n" + insert("F") +
+                     "SELECT CONVERT(int, CLAVE) FROM TA_CONFIGURACION\n" + insert("FF"))
+                  .Number,
+              ado::err::ConversionFailed);
     noTransactionLeft();
     EXPECT_EQ(claves(), (QStringList{"D", "NOMBRE"}));
 
