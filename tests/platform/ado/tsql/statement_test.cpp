@@ -249,6 +249,17 @@ TEST(IsSingleRead, OneReadingStatementOnly) {
          "UNION SELECT A FROM C",
          true},
         {"SELECT A FROM T WHERE B = 0x1F AND C = 1e5 AND D = 2.5E-3 -- nota\r\nORDER BY A", true},
+        // Hexadecimal digits in either case; any other letter after 0x is no literal.
+        {"SELECT A FROM T WHERE B = 0x1A", true},
+        {"SELECT A FROM T WHERE B IN (0xABCDEF, 0xabcdef, 0x09)", true},
+        {"SELECT A FROM T WHERE B = 0x1G", false},
+        {"SELECT A FROM T WHERE B = 0x1A1 SHUTDOWN", false},
+        // A list with an item missing.
+        {"SELECT , A FROM T", false},
+        {"SELECT A, FROM T", false},
+        {"SELECT A,, B FROM T", false},
+        {"SELECT A FROM T , , U", false},
+        {"SELECT A FROM T ORDER BY , A", false},
         {"SELECT A FROM T /* nota /* dentro */ */ WHERE B = 1 -- fin", true},
     };
     for (const auto& c : cases) {
