@@ -177,56 +177,114 @@ QList<Column> columnsOf(ParsedStatement& s, const QString& table) {
 
 namespace {
 
-// Appends the objects named after FROM, JOIN, UPDATE and (with `into`) INTO in [from, to),
-// those inside the parentheses it holds left out unless `nested`.
-void appendObjects(const Tokens& t, qsizetype from, qsizetype to, bool nested, bool into,
-                   QStringList& names) {
-    int depth = 0;
-    for (qsizetype i = from; i < to; ++i) {
-        if (t[i].is(K::Open)) ++depth;
-        if (t[i].is(K::Close)) --depth;
-        if ((!nested && depth != 0) ||
-            !(isAnyWord(t[i], {u"FROM", u"JOIN", u"UPDATE"}) || (into && t[i].isWord(u"INTO"))))
-            continue;
-        const qsizetype n = nextSignificant(t, i + 1);
-        if (n < t.size() && isName(t[n])) names.append(bareName(t[nameEnd(t, n)]));
-    }
-}
+// A part of the statement, [from, to), whose own query's tables are those it names outside the
+// parentheses it holds (unless `nested`, where they count as well).
+struct Scope {
+    qsizetype from, to;
+    bool nested;
+};
 
-// The objects a column named at `at` may be of, the nearest query's first: those of each
-// parenthesis around it from the innermost out, then the statement's own. The table an
-// INSERT (or SELECT ... INTO) writes is none: its query reads other tables' columns.
-QStringList objectsAround(const ParsedStatement& s, qsizetype at) {
+// The queries a name at `at` may look its tables up in, the nearest first: each parenthesis
+// around it from the innermost out, then the statement's own level, then the whole statement
+// (a derived table's, a CTE's), as SQL Server resolves a name in the nearest query that has it.
+QList<Scope> scopesAround(const ParsedStatement& s, qsizetype at) {
     QList<qsizetype> opens;
     for (qsizetype i = 0; i < at && i < s.t.size(); ++i) {
         if (s.t[i].is(K::Open)) opens.append(i);
         if (s.t[i].is(K::Close) && !opens.isEmpty()) opens.removeLast();
     }
-    QStringList names;
+    QList<Scope> scopes;
     for (auto it = opens.crbegin(); it != opens.crend(); ++it)
-        appendObjects(s.t, *it + 1, matchingClose(s.t, *it), false, false, names);
-    appendObjects(s.t, 0, s.t.size(), false, false, names);
-    return names;
+        scopes.append({*it + 1, matchingClose(s.t, *it), false});
+    scopes.append({0, s.t.size(), false});
+    scopes.append({0, s.t.size(), true});
+    return scopes;
+}
+
+// Calls `visit(object, alias)` for each table or view the scope names after FROM, JOIN, UPDATE
+// and (with `into`) INTO, and after a comma (with `lists`: FROM A, B), with the alias that
+// follows it (-1 for none), until it returns true.
+template <class Visit>
+bool eachObject(const ParsedStatement& s, const Scope& scope, bool into, bool lists, Visit visit) {
+    int depth = 0;
+    for (qsizetype i = scope.from; i < scope.to && i < s.t.size(); ++i) {
+        if (s.t[i].is(K::Open)) ++depth;
+        if (s.t[i].is(K::Close)) --depth;
+        if (!scope.nested && depth != 0) continue;
+        const bool opens = isAnyWord(s.t[i], {u"FROM", u"JOIN", u"UPDATE"}) ||
+                           (into && s.t[i].isWord(u"INTO")) || (lists && s.t[i].is(K::Comma));
+        if (!opens) continue;
+        const qsizetype n = nextSignificant(s.t, i + 1);
+        if (n >= s.t.size() || !isName(s.t[n])) continue;
+        const qsizetype end = nameEnd(s.t, n);
+        qsizetype alias = nextSignificant(s.t, end + 1);
+        if (alias < s.t.size() && s.t[alias].isWord(u"AS"))
+            alias = nextSignificant(s.t, alias + 1);
+        const bool aliased = alias < s.t.size() && isName(s.t[alias]) && !isReserved(s.t[alias]);
+        if (visit(bareName(s.t[end]), aliased ? alias : qsizetype(-1))) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 QStringList referencedObjects(const ParsedStatement& s) {
     QStringList names;
-    appendObjects(s.t, 0, s.t.size(), true, true, names);
+    eachObject(s, {0, s.t.size(), true}, true, false, [&](const QString& object, qsizetype) {
+        names.append(object);
+        return false;
+    });
     return names;
 }
 
 std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name,
                                                      qsizetype at) {
-    QStringList objects = at >= 0 ? objectsAround(s, at) : QStringList();
-    objects += referencedObjects(s);
-    for (const QString& object : objects) {
-        for (const Column& c : columnsOf(s, object)) {
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
-        }
+    const QList<Scope> scopes =
+        at >= 0 ? scopesAround(s, at) : QList<Scope>{{0, s.t.size(), true}};
+    std::optional<std::pair<QString, Column>> found;
+    for (const Scope& scope : scopes) {
+        // The table an INSERT (or SELECT ... INTO) writes is no table of its query: it is
+        // looked at last.
+        if (eachObject(s, scope, scope.nested, false, [&](const QString& object, qsizetype) {
+                for (const Column& c : columnsOf(s, object)) {
+                    if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+                    found = std::pair{object, c};
+                    return true;
+                }
+                return false;
+            }))
+            return found;
     }
     return std::nullopt;
+}
+
+QString objectNamed(ParsedStatement& s, const QString& name, qsizetype at) {
+    QString found;
+    for (const Scope& scope : scopesAround(s, at)) {
+        if (eachObject(s, scope, true, true, [&](const QString& object, qsizetype alias) {
+                const bool named =
+                    object.compare(name, Qt::CaseInsensitive) == 0 ||
+                    (alias >= 0 && bareName(s.t[alias]).compare(name, Qt::CaseInsensitive) == 0);
+                if (!named || columnsOf(s, object).isEmpty()) return false;
+                found = object;
+                return true;
+            }))
+            return found;
+    }
+    return {};
+}
+
+std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
+                                                   qsizetype last) {
+    const QString name = bareName(s.t[last]);
+    const qsizetype dot = previousSignificant(s.t, last - 1);
+    const qsizetype qualifier = dot > first ? previousSignificant(s.t, dot - 1) : -1;
+    if (qualifier >= first) {
+        const QString object = objectNamed(s, bareName(s.t[qualifier]), qualifier);
+        for (const Column& c : columnsOf(s, object))
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
+    }
+    return findColumn(s, name, last);
 }
 
 Operand operandOfColumn(ParsedStatement& s, qsizetype first, qsizetype last) {

@@ -119,8 +119,9 @@ std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const Q
 std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
                                                    qsizetype last);
 
-// The table or view the statement reads by the name or alias `name`; empty for none.
-QString objectNamed(ParsedStatement& s, const QString& name);
+// The table or view the statement reads by the name or alias `name`, looked up from `at` as
+// findColumn looks a column up; empty for none.
+QString objectNamed(ParsedStatement& s, const QString& name, qsizetype at);
 // What the (qualified) column [first, last] is: by the type of the column columnAt finds.
 Operand operandOfColumn(ParsedStatement& s, qsizetype first, qsizetype last);
 

@@ -288,6 +288,14 @@ TEST_F(TranslatedTexts, AQualifiedColumnIsOfTheTableItsQualifierNames) {
          "SELECT c.Nombre FROM Clientes c WHERE EXISTS (SELECT 1 FROM Ventas WHERE Fecha < "
          "'01/03/2025' AND IdCliente = c.IdCliente) ORDER BY c.Nombre",
          {{"Ana"}, {"Beto"}}},
+        {"an alias a subquery gives again names its own table there",
+         "SELECT c.Nombre FROM Clientes c WHERE EXISTS (SELECT 1 FROM Ventas c WHERE c.Fecha < "
+         "'01/03/2025' AND c.IdCliente = 1) ORDER BY c.Nombre",
+         {{"Ana"}, {"Beto"}}},
+        {"an alias a subquery gives again, the other way round",
+         "SELECT v.IdVenta FROM Ventas v WHERE EXISTS (SELECT 1 FROM Clientes v WHERE v.Fecha = "
+         "'ayer') ORDER BY v.IdVenta",
+         {{"10"}, {"11"}, {"12"}, {"13"}}},
         {"a number column added to itself where the other table's column is a text",
          "SELECT c.Codigo + c.Codigo FROM Ventas v JOIN Clientes c ON c.IdCliente = "
          "v.IdCliente WHERE v.IdVenta = 12",
