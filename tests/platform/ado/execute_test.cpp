@@ -638,6 +638,15 @@ TEST_F(ExecuteTest, ASyntaxErrorAnywhereInTheBatchRunsNoneOfIt) {
         {"INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('B', '1'); SELECT (1",
          "the end of the statement"},
         {"BEGIN TRAN; DELETE FROM TA_CONFIGURACION; COMMIT; SELECT 1 FROM ((", ""},
+        // A text cut short after a statement's first words.
+        {"DELETE FROM TA_CONFIGURACION; UPDATE TA_CONFIGURACION SET", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION; UPDATE TA_CONFIGURACION SET VALOR = 'x',",
+         "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nUPDATE", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT INTO", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT INTO TA_CONFIGURACION (CLAVE) VALUES ('a',",
+         "the end of the statement"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
