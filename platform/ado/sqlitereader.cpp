@@ -112,8 +112,8 @@ SqliteBackend::Reader::Reader(SqliteBackend& b, const QString& batch,
     for (const tsql::Statement& s : statements_) {
         if (s.kind == tsql::Statement::Kind::SessionOption &&
             !tsql::sessionOption(s.source).supported) {
-            fail(Error{err::CommandTextError, tsql::unsupportedOptionMessage(s.source),
-                       sqlServerSource(), QStringLiteral("42000"), 0});
+            // SQL Server's number for an option a version of it does not support.
+            fail(sqlServerError(40517, tsql::unsupportedOptionMessage(s.source)));
             stopped_ = true;
             return;
         }

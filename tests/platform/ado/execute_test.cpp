@@ -718,6 +718,8 @@ TEST_F(ExecuteTest, SessionOptionsRunOrRefuseTheWholeTextWithAMessage) {
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(e->Number, ado::err::CommandTextError);
         ASSERT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors().Item(0).NativeError, 40517);
+        EXPECT_EQ(cn.errors().Item(0).SQLState, QStringLiteral("42000"));
         EXPECT_EQ(cn.errors().Item(0).Description,
                   "La base de datos embebida no puede aplicar \"" + c.refused +
                       "\": no se ejecutó ninguna de las sentencias enviadas con ella.");
