@@ -1,5 +1,7 @@
 #include "platform/ado/tsql/parsed.h"
 
+#include <QHash>
+
 namespace tsql {
 
 namespace {
@@ -177,43 +179,36 @@ QList<Column> columnsOf(ParsedStatement& s, const QString& table) {
 
 namespace {
 
-// A part of the statement, [from, to), whose own query's tables are those it names outside the
-// parentheses it holds (unless `nested`, where they count as well).
-struct Scope {
-    qsizetype from, to;
-    bool nested;
+// A table or view the statement names after FROM, JOIN, UPDATE or INTO, or after a comma (FROM
+// A, B, and any list), with its alias (-1 for none) and the parenthesis it stands in (-1 for
+// the statement's own level).
+struct NamedObject {
+    QString name;
+    qsizetype alias = -1;
+    qsizetype scope = -1;
+    bool into = false;    // the table an INSERT (or SELECT ... INTO) writes
+    bool listed = false;  // after a comma
 };
 
-// The queries a name at `at` may look its tables up in, the nearest first: each parenthesis
-// around it from the innermost out, then the statement's own level, then the whole statement
-// (a derived table's, a CTE's), as SQL Server resolves a name in the nearest query that has it.
-QList<Scope> scopesAround(const ParsedStatement& s, qsizetype at) {
-    QList<qsizetype> opens;
-    for (qsizetype i = 0; i < at && i < s.t.size(); ++i) {
-        if (s.t[i].is(K::Open)) opens.append(i);
-        if (s.t[i].is(K::Close) && !opens.isEmpty()) opens.removeLast();
-    }
-    QList<Scope> scopes;
-    for (auto it = opens.crbegin(); it != opens.crend(); ++it)
-        scopes.append({*it + 1, matchingClose(s.t, *it), false});
-    scopes.append({0, s.t.size(), false});
-    scopes.append({0, s.t.size(), true});
-    return scopes;
-}
+// The objects of a statement, read in one pass, and the parentheses around a place in it.
+struct Objects {
+    QList<NamedObject> all;                // in the statement's order
+    QHash<qsizetype, QList<int>> byScope;  // indices into `all`
+    QList<qsizetype> around;               // around `at`, innermost first, then -1
+};
 
-// Calls `visit(object, alias)` for each table or view the scope names after FROM, JOIN, UPDATE
-// and (with `into`) INTO, and after a comma (with `lists`: FROM A, B), with the alias that
-// follows it (-1 for none), until it returns true.
-template <class Visit>
-bool eachObject(const ParsedStatement& s, const Scope& scope, bool into, bool lists, Visit visit) {
-    int depth = 0;
-    for (qsizetype i = scope.from; i < scope.to && i < s.t.size(); ++i) {
-        if (s.t[i].is(K::Open)) ++depth;
-        if (s.t[i].is(K::Close)) --depth;
-        if (!scope.nested && depth != 0) continue;
-        const bool opens = isAnyWord(s.t[i], {u"FROM", u"JOIN", u"UPDATE"}) ||
-                           (into && s.t[i].isWord(u"INTO")) || (lists && s.t[i].is(K::Comma));
-        if (!opens) continue;
+Objects objectsOf(const ParsedStatement& s, qsizetype at) {
+    Objects out;
+    QList<qsizetype> opens;
+    for (qsizetype i = 0; i < s.t.size(); ++i) {
+        if (i == at) {
+            for (auto it = opens.crbegin(); it != opens.crend(); ++it) out.around.append(*it);
+        }
+        const Token& t = s.t[i];
+        if (t.is(K::Open)) opens.append(i);
+        if (t.is(K::Close) && !opens.isEmpty()) opens.removeLast();
+        const bool into = t.isWord(u"INTO"), listed = t.is(K::Comma);
+        if (!into && !listed && !isAnyWord(t, {u"FROM", u"JOIN", u"UPDATE"})) continue;
         const qsizetype n = nextSignificant(s.t, i + 1);
         if (n >= s.t.size() || !isName(s.t[n])) continue;
         const qsizetype end = nameEnd(s.t, n);
@@ -221,7 +216,31 @@ bool eachObject(const ParsedStatement& s, const Scope& scope, bool into, bool li
         if (alias < s.t.size() && s.t[alias].isWord(u"AS"))
             alias = nextSignificant(s.t, alias + 1);
         const bool aliased = alias < s.t.size() && isName(s.t[alias]) && !isReserved(s.t[alias]);
-        if (visit(bareName(s.t[end]), aliased ? alias : qsizetype(-1))) return true;
+        const qsizetype scope = opens.isEmpty() ? -1 : opens.last();
+        out.byScope[scope].append(static_cast<int>(out.all.size()));
+        out.all.append({bareName(s.t[end]), aliased ? alias : -1, scope, into, listed});
+    }
+    out.around.append(-1);
+    return out;
+}
+
+// Calls `visit` for the objects a name at `at` may be of, the nearest query's first, until it
+// returns true: those of each parenthesis around it from the innermost out (the table an
+// INSERT writes is none of its query's), then every object of the statement (a derived
+// table's, a CTE's), as SQL Server resolves a name in the nearest query that has it. With
+// `at` negative, every object of the statement alone.
+template <class Visit>
+bool eachObjectAround(const ParsedStatement& s, qsizetype at, Visit visit) {
+    const Objects objects = objectsOf(s, at);
+    if (at >= 0) {
+        for (const qsizetype scope : objects.around) {
+            for (const int k : objects.byScope.value(scope)) {
+                if (!objects.all[k].into && visit(objects.all[k])) return true;
+            }
+        }
+    }
+    for (const NamedObject& o : objects.all) {
+        if (visit(o)) return true;
     }
     return false;
 }
@@ -230,48 +249,38 @@ bool eachObject(const ParsedStatement& s, const Scope& scope, bool into, bool li
 
 QStringList referencedObjects(const ParsedStatement& s) {
     QStringList names;
-    eachObject(s, {0, s.t.size(), true}, true, false, [&](const QString& object, qsizetype) {
-        names.append(object);
-        return false;
-    });
+    for (const NamedObject& o : objectsOf(s, -1).all) {
+        if (!o.listed) names.append(o.name);
+    }
     return names;
 }
 
 std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name,
                                                      qsizetype at) {
-    const QList<Scope> scopes =
-        at >= 0 ? scopesAround(s, at) : QList<Scope>{{0, s.t.size(), true}};
     std::optional<std::pair<QString, Column>> found;
-    for (const Scope& scope : scopes) {
-        // The table an INSERT (or SELECT ... INTO) writes is no table of its query: it is
-        // looked at last.
-        if (eachObject(s, scope, scope.nested, false, [&](const QString& object, qsizetype) {
-                for (const Column& c : columnsOf(s, object)) {
-                    if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
-                    found = std::pair{object, c};
-                    return true;
-                }
-                return false;
-            }))
-            return found;
-    }
-    return std::nullopt;
+    eachObjectAround(s, at, [&](const NamedObject& o) {
+        if (o.listed) return false;
+        for (const Column& c : columnsOf(s, o.name)) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            found = std::pair{o.name, c};
+            return true;
+        }
+        return false;
+    });
+    return found;
 }
 
 QString objectNamed(ParsedStatement& s, const QString& name, qsizetype at) {
     QString found;
-    for (const Scope& scope : scopesAround(s, at)) {
-        if (eachObject(s, scope, true, true, [&](const QString& object, qsizetype alias) {
-                const bool named =
-                    object.compare(name, Qt::CaseInsensitive) == 0 ||
-                    (alias >= 0 && bareName(s.t[alias]).compare(name, Qt::CaseInsensitive) == 0);
-                if (!named || columnsOf(s, object).isEmpty()) return false;
-                found = object;
-                return true;
-            }))
-            return found;
-    }
-    return {};
+    eachObjectAround(s, at, [&](const NamedObject& o) {
+        const bool named =
+            o.name.compare(name, Qt::CaseInsensitive) == 0 ||
+            (o.alias >= 0 && bareName(s.t[o.alias]).compare(name, Qt::CaseInsensitive) == 0);
+        if (!named || columnsOf(s, o.name).isEmpty()) return false;
+        found = o.name;
+        return true;
+    });
+    return found;
 }
 
 std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
