@@ -37,6 +37,8 @@ QString sqlStateFor(long nativeError) {
         case 209:
         case 911:
         case 4060:
+        case 8106:
+        case 40517:
             return QStringLiteral("42000");
         case 18456:
             return QStringLiteral("28000");
@@ -81,6 +83,8 @@ long adoNumberFor(long nativeError, const QString& sqlState) {
         case 2714:
         case 3902:
         case 3903:
+        case 8106:
+        case 40517:
             return err::CommandTextError;
         case 8152:
         case 8115:

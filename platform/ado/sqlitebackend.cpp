@@ -159,6 +159,7 @@ void SqliteBackend::closeFile() {
 void SqliteBackend::close() {
     closeFile();
     trancount_ = 0;
+    xactAbort_ = false;
 }
 
 void SqliteBackend::setDefaultDatabase(const QString& name) {

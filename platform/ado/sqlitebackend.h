@@ -70,7 +70,8 @@ private:
     QString database_;
     QString user_, password_;  // the login, checked again when the database changes
     long trancount_ = 0;
-    CommandClock clock_;  // CommandTimeout
+    bool xactAbort_ = false;  // SET XACT_ABORT, for the session the connection opened
+    CommandClock clock_;      // CommandTimeout
 };
 
 }  // namespace ado

@@ -19,6 +19,7 @@ QString transactionText(const tsql::Statement& s) {
         case tsql::Statement::Kind::RollbackTransaction:
             return QStringLiteral("ROLLBACK TRANSACTION");
         case tsql::Statement::Kind::Plain:
+        case tsql::Statement::Kind::SessionOption:
             break;
     }
     return {};

@@ -2,6 +2,7 @@
 
 #include "platform/ado/sqlitedialect.h"
 #include "platform/ado/sqliteerror.h"
+#include "platform/ado/tsql/sessionoption.h"
 #include "platform/ado/tsql/tokens.h"
 
 #include <sqlite3.h>
@@ -107,11 +108,23 @@ SqliteBackend::Reader::Reader(SqliteBackend& b, const QString& batch,
     }
     const CommandClock::Scope command(b_.clock_, deadline_);
     statements_ = sqliteStatements(batch, b_.db_);
+    // A setting the engine cannot honour would leave the rest to run otherwise than asked.
+    for (const tsql::Statement& s : statements_) {
+        if (s.kind == tsql::Statement::Kind::SessionOption &&
+            !tsql::sessionOption(s.source).supported) {
+            // SQL Server's number for an option a version of it does not support.
+            fail(sqlServerError(40517, tsql::unsupportedOptionMessage(s.source)));
+            stopped_ = true;
+            return;
+        }
+    }
     if (statements_.size() > 1) {
         schema_ = schemaVersion(b_.db_);
         // SQL Server compiles the whole batch before it runs any of it.
         QStringList texts;
-        for (const tsql::Statement& s : statements_) texts << s.sql;
+        for (const tsql::Statement& s : statements_) {
+            if (s.kind != tsql::Statement::Kind::SessionOption) texts << s.sql;
+        }
         if (!b_.refuseSyntaxErrors(texts, out_)) {
             stopped_ = true;
             return;
@@ -187,12 +200,43 @@ void SqliteBackend::Reader::fail(const Error& e) {
     out_.failed = true;
 }
 
+void SqliteBackend::Reader::failStatement(const Error& e) {
+    fail(e);
+    if (!b_.xactAbort_) return;
+    if (b_.trancount_ > 0) b_.applyTransaction(Tx::Rollback, out_);
+    stopped_ = true;
+}
+
+void SqliteBackend::Reader::applyOption(const QString& statement) {
+    const tsql::SessionOption option = tsql::sessionOption(statement);
+    if (!option.identityTable.isEmpty()) {
+        const QList<tsql::Column> columns = tsql::columnsIn(b_.db_)(option.identityTable);
+        if (columns.isEmpty()) {
+            return failStatement(sqlServerError(
+                208, QStringLiteral("Invalid object name '%1'.").arg(option.identityTable)));
+        }
+        if (std::none_of(columns.cbegin(), columns.cend(),
+                         [](const tsql::Column& c) { return c.identity; })) {
+            return failStatement(
+                sqlServerError(8106, QStringLiteral("Table '%1' does not have the identity "
+                                                    "property. Cannot perform SET operation.")
+                                         .arg(option.identityTable)));
+        }
+    }
+    if (option.xactAbort) b_.xactAbort_ = *option.xactAbort;
+}
+
 void SqliteBackend::Reader::runUntilResult() {
     while (!stopped_ && !stmt_) {
         p_ = skipBlanks(p_, end_);
         if (p_ >= end_) {
             if (nextStatement_ >= statements_.size()) return;
             const tsql::Statement& next = statements_[nextStatement_++];
+            if (next.kind == tsql::Statement::Kind::SessionOption) {
+                applyOption(next.source);
+                ranOne();
+                continue;
+            }
             // A table an earlier statement created or altered has columns this one's
             // translation did not see.
             if (nextStatement_ > 1 && (schema_ < 0 || schemaVersion(b_.db_) != schema_)) {
@@ -219,7 +263,7 @@ void SqliteBackend::Reader::runUntilResult() {
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(b_.db_, p_, static_cast<int>(end_ - p_), &stmt, &tail);
         if (rc != SQLITE_OK) {
-            fail(sqliteError(b_.db_, QString::fromUtf8(p_, static_cast<int>(end_ - p_))));
+            failStatement(sqliteError(b_.db_, QString::fromUtf8(p_, static_cast<int>(end_ - p_))));
             p_ = end_;  // where this statement ends is unknown: the rest of the text goes with it
             ranOne();
             continue;
@@ -227,7 +271,7 @@ void SqliteBackend::Reader::runUntilResult() {
         if (!stmt) {
             if (!tail || tail <= p_) {
                 // SQLite read nothing: the text stops there for it, so nothing after runs.
-                fail(nothingReadAt(p_));
+                failStatement(nothingReadAt(p_));
                 p_ = end_;
                 ranOne();
                 continue;
@@ -328,7 +372,7 @@ bool SqliteBackend::Reader::step(ResultSet& rows, bool toTheEnd) {
     rowsDone_ = true;
     if (rc != SQLITE_DONE) {
         resultFailed_ = true;
-        fail(sqliteError(b_.db_, sql_));
+        failStatement(sqliteError(b_.db_, sql_));
     }
     return false;
 }
@@ -378,7 +422,7 @@ void SqliteBackend::Reader::runWhole(sqlite3_stmt* stmt, const QString& sql) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) fail(sqliteError(b_.db_, sql));
+    if (rc != SQLITE_DONE) failStatement(sqliteError(b_.db_, sql));
     endStatement(stmt, before);
 }
 

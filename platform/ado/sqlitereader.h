@@ -58,6 +58,11 @@ private:
     // The rows were read: the command's time runs again, where it stood at the first row.
     void resume();
     void fail(const Error& e);
+    // A statement failed as it ran: with XACT_ABORT on, the transaction is rolled back and
+    // nothing more of the batch runs.
+    void failStatement(const Error& e);
+    // Applies a session option the batch sets (tsql::sessionOption).
+    void applyOption(const QString& statement);
 
     SqliteBackend& b_;
     BatchOutcome out_;

@@ -110,6 +110,37 @@ TEST_F(ErrorTableTest, ACleanScriptCommitsAndBlankLinesRunNothing) {
     EXPECT_TRUE(op.prompts().isEmpty());
 }
 
+// A script's line that sets a session option is a statement of its own: the engine takes the
+// settings it works by and the script's statements run; one it cannot honour fails the whole
+// script before any of it runs, logged and told as any failed script.
+TEST_F(ErrorTableTest, AScriptsSessionOptionsRunOrFailTheScriptWhole) {
+    abre();
+    bool hubo = true;
+    std::int32_t nro = -1;
+    QString sentencia, texto;
+    ModGlobal::GActualizarDatoScript({"SET XACT_ABORT ON", kInsert, "SET ANSI_WARNINGS ON"}, hubo,
+                                     nro, false, false, sentencia, texto, true);
+    EXPECT_FALSE(hubo);
+    EXPECT_EQ(nro, 0);
+    EXPECT_EQ(data.rows("SELECT Clave FROM TA_MENU"), QList<QStringList>{{"A"}});
+    EXPECT_EQ(auxErr(), QList<QStringList>{});
+
+    op.answer(vb::vbOK);
+    const QString otra = "INSERT INTO TA_MENU (Clave, Proceso, Nombre) VALUES ('B', 'p', 'n')";
+    ModGlobal::GActualizarDatoScript({"SET ANSI_WARNINGS OFF", otra}, hubo, nro, false, false,
+                                     sentencia, texto, true);
+    EXPECT_TRUE(hubo);
+    EXPECT_EQ(nro, 40517);
+    EXPECT_EQ(data.rows("SELECT Clave FROM TA_MENU"), QList<QStringList>{{"A"}});
+    const auto rows = auxErr();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][3],
+              "40517 : La base de datos embebida no puede aplicar \"SET ANSI_WARNINGS "
+              "OFF\": no se ejecutó ninguna de las sentencias enviadas con ella.\r\n");
+    ASSERT_EQ(op.messages().size(), 1);
+    EXPECT_EQ(op.messages()[0].text, rows[0][3]);
+}
+
 TEST_F(ErrorTableTest, AnInformationalNoticeIsNoFailure) {
     motorGuionado().noticeNext(ScriptedBackend::Call::Execute, {ScriptedBackend::informational()});
     bool hubo = true;

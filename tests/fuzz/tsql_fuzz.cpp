@@ -1,6 +1,8 @@
 // The T-SQL reader of the embedded engine: the tokenizer gives its text back whole, a batch
-// splits and translates, or is refused, and the lookups' one-SELECT check ends, for any text.
+// splits and translates, or is refused, and the lookups' one-SELECT check and the reading of a
+// session option end, for any text.
 
+#include "platform/ado/tsql/sessionoption.h"
 #include "platform/ado/tsql/statement.h"
 #include "platform/ado/tsql/tokens.h"
 #include "platform/ado/tsql/translator.h"
@@ -12,11 +14,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         zxfuzz::check(tsql::join(tsql::tokenize(text)) == text,
                       "the tokens of a text join back into the text");
     });
-    const tsql::Translator translator;
-    zxfuzz::reads([&] {
-        for (const tsql::Statement& s : tsql::splitBatch(text)) translator.translate(s.source);
-    });
-    zxfuzz::reads([&] { translator.translateBatch(text); });
+    // Without a catalogue and with one, so that the rewrites that read the tables' columns
+    // (the values an INSERT or UPDATE writes, date comparisons, qualified names) run too.
+    static const tsql::ColumnLookup catalogue = [](const QString& table) -> QList<tsql::Column> {
+        if (table.compare(u"T", Qt::CaseInsensitive) == 0)
+            return {
+                {"ID", "INTEGER", true}, {"A", "VARCHAR(10)"}, {"B", "DATETIME"}, {"C", "INT"}};
+        if (table.compare(u"U", Qt::CaseInsensitive) == 0)
+            return {{"A", "DATETIME"}, {"D", "NUMERIC(18,2)"}};
+        return {};
+    };
+    for (const tsql::Translator& translator : {tsql::Translator(), tsql::Translator(catalogue)}) {
+        zxfuzz::reads([&] {
+            for (const tsql::Statement& s : tsql::splitBatch(text)) translator.translate(s.source);
+        });
+        zxfuzz::reads([&] { translator.translateBatch(text); });
+    }
     zxfuzz::reads([&] { tsql::isSingleRead(text); });
+    zxfuzz::reads([&] { tsql::sessionOption(text); });
     return 0;
 }

@@ -236,6 +236,9 @@ TEST_F(ConsultaDb, ALookupRunsOneStatementOnly) {
     } casos[] = {
         {"NOMBRE <> 'a;b'", 2},
         {"NOMBRE <> 'a'' ; DELETE FROM V_TA_VENDEDORES --'", 2},
+        // A hexadecimal literal, its digits in either case, is a value.
+        {"LEN(NOMBRE) < 0x1A", 2},
+        {"LEN(NOMBRE) < 0x04 OR NOMBRE = 0xff", 1},
         {"1=1 DELETE FROM V_TA_VENDEDORES", -1},
         {"1=1\r\nDELETE FROM V_TA_VENDEDORES", -1},
         {"IDVENDEDOR IN (SELECT IDVENDEDOR FROM V_TA_VENDEDORES) UPDATE V_TA_VENDEDORES SET "
@@ -262,6 +265,31 @@ TEST_F(ConsultaDb, ALookupRunsOneStatementOnly) {
         EXPECT_EQ(filas, c.filas);
         EXPECT_EQ(data.rows("SELECT IDVENDEDOR, NOMBRE FROM V_TA_VENDEDORES ORDER BY 1"),
                   (QList<QStringList>{{"V1", "O'Hara"}, {"V2", "Zoe"}}));
+    }
+}
+
+// A given query that is no SELECT as SQL Server reads one (an item of its list missing) is
+// not sent: the operator is told, and the grid has no row.
+TEST_F(ConsultaDb, AGivenSelectWithAnItemMissingIsRefused) {
+    for (const char* sql :
+         {"SELECT , NOMBRE FROM V_TA_VENDEDORES", "SELECT NOMBRE, FROM V_TA_VENDEDORES",
+          "SELECT IDVENDEDOR,, NOMBRE FROM V_TA_VENDEDORES"}) {
+        SCOPED_TRACE(sql);
+        qsizetype filas = -1;
+        forms.grilla = [&](SearchGrid& g) {
+            filas = g.filas().size();
+            g.CmdCancelar_Click();
+        };
+        const qsizetype antes = op.messages().size();
+        op.answer(vb::vbOK);
+        service.CampoDevuelto = "IDVENDEDOR";
+        service.ConsultaSearch(QString::fromUtf8(sql));
+        ASSERT_EQ(op.messages().size(), antes + 1);
+        EXPECT_TRUE(op.messages().last().text.startsWith(
+            "La consulta no es una sola sentencia de lectura y no se ejecuta:"))
+            << op.messages().last().text.toStdString();
+        EXPECT_TRUE(op.messages().last().text.contains(QString::fromUtf8(sql)));
+        EXPECT_EQ(filas, 0);
     }
 }
 

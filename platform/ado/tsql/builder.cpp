@@ -1,6 +1,7 @@
 #include "platform/ado/tsql/builder.h"
 
 #include "platform/ado/tsql/functions.h"
+#include "platform/ado/tsql/sessionoption.h"
 #include "platform/ado/tsql/translator.h"
 
 #include <QFile>
@@ -34,6 +35,12 @@ sqlite3* open(const QString& filePath, int flags, QString* error) {
 bool runScript(sqlite3* db, const QString& script, QString* error) {
     const Translator translator(columnsIn(db));
     for (Statement statement : splitBatch(script)) {
+        if (statement.kind == Statement::Kind::SessionOption) {
+            // What the engine works by anyway; a script that asks for otherwise stops here.
+            if (sessionOption(statement.source).supported) continue;
+            setError(error, unsupportedOptionMessage(statement.source));
+            return false;
+        }
         if (statement.kind == Statement::Kind::Plain) {
             statement.sql = translator.translate(statement.source);
         }

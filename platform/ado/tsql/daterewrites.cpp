@@ -638,38 +638,6 @@ qsizetype compareDateColumn(ParsedStatement& s, qsizetype value, qsizetype op) {
                            std::max(last, value));
 }
 
-std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
-                                                   qsizetype last) {
-    const QString name = bareName(s.t[last]);
-    const qsizetype dot = previousSignificant(s.t, last - 1);
-    const qsizetype qualifier = dot > first ? previousSignificant(s.t, dot - 1) : -1;
-    if (qualifier >= first) {
-        const QString object = objectNamed(s, bareName(s.t[qualifier]));
-        for (const Column& c : columnsOf(s, object))
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
-    }
-    return findColumn(s, name);
-}
-
-QString objectNamed(ParsedStatement& s, const QString& name) {
-    for (qsizetype i = 0; i < s.t.size(); ++i) {
-        if (!isAnyWord(s.t[i], {u"FROM", u"JOIN", u"UPDATE", u"INTO"}) && !s.t[i].is(K::Comma))
-            continue;
-        const qsizetype n = nextSignificant(s.t, i + 1);
-        if (n >= s.t.size() || !isName(s.t[n])) continue;
-        const qsizetype end = nameEnd(s.t, n);
-        const QString object = bareName(s.t[end]);
-        qsizetype alias = nextSignificant(s.t, end + 1);
-        if (alias < s.t.size() && s.t[alias].isWord(u"AS"))
-            alias = nextSignificant(s.t, alias + 1);
-        const bool named = object.compare(name, Qt::CaseInsensitive) == 0 ||
-                           (alias < s.t.size() && isName(s.t[alias]) && !isReserved(s.t[alias]) &&
-                            bareName(s.t[alias]).compare(name, Qt::CaseInsensitive) == 0);
-        if (named && !columnsOf(s, object).isEmpty()) return object;
-    }
-    return {};
-}
-
 void markLiteralDates(ParsedStatement& s, qsizetype open, qsizetype firstDate, qsizetype count) {
     const QList<qsizetype> ends = valueEnds(s, open);
     if (ends.size() != count || !s.t[ends.last()].is(K::Close)) return;

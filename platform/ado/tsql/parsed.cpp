@@ -1,5 +1,7 @@
 #include "platform/ado/tsql/parsed.h"
 
+#include <QHash>
+
 namespace tsql {
 
 namespace {
@@ -175,27 +177,129 @@ QList<Column> columnsOf(ParsedStatement& s, const QString& table) {
     return cols;
 }
 
+namespace {
+
+// A table or view the statement names after FROM, JOIN, UPDATE or INTO, or after a comma (FROM
+// A, B, and any list), with its alias (-1 for none) and the parenthesis it stands in (-1 for
+// the statement's own level).
+struct NamedObject {
+    QString name;
+    qsizetype alias = -1;
+    qsizetype scope = -1;
+    bool into = false;    // the table an INSERT (or SELECT ... INTO) writes
+    bool listed = false;  // after a comma
+};
+
+// The objects of a statement, read in one pass, and the parentheses around a place in it.
+struct Objects {
+    QList<NamedObject> all;                // in the statement's order
+    QHash<qsizetype, QList<int>> byScope;  // indices into `all`
+    QList<qsizetype> around;               // around `at`, innermost first, then -1
+};
+
+Objects objectsOf(const ParsedStatement& s, qsizetype at) {
+    Objects out;
+    QList<qsizetype> opens;
+    for (qsizetype i = 0; i < s.t.size(); ++i) {
+        if (i == at) {
+            for (auto it = opens.crbegin(); it != opens.crend(); ++it) out.around.append(*it);
+        }
+        const Token& t = s.t[i];
+        if (t.is(K::Open)) opens.append(i);
+        if (t.is(K::Close) && !opens.isEmpty()) opens.removeLast();
+        const bool into = t.isWord(u"INTO"), listed = t.is(K::Comma);
+        if (!into && !listed && !isAnyWord(t, {u"FROM", u"JOIN", u"UPDATE"})) continue;
+        const qsizetype n = nextSignificant(s.t, i + 1);
+        if (n >= s.t.size() || !isName(s.t[n])) continue;
+        const qsizetype end = nameEnd(s.t, n);
+        qsizetype alias = nextSignificant(s.t, end + 1);
+        if (alias < s.t.size() && s.t[alias].isWord(u"AS"))
+            alias = nextSignificant(s.t, alias + 1);
+        const bool aliased = alias < s.t.size() && isName(s.t[alias]) && !isReserved(s.t[alias]);
+        const qsizetype scope = opens.isEmpty() ? -1 : opens.last();
+        out.byScope[scope].append(static_cast<int>(out.all.size()));
+        out.all.append({bareName(s.t[end]), aliased ? alias : -1, scope, into, listed});
+    }
+    out.around.append(-1);
+    return out;
+}
+
+// Calls `visit` for the objects a name at `at` may be of, the nearest query's first, until it
+// returns true: those of each parenthesis around it from the innermost out (the table an
+// INSERT writes is none of its query's), then every object of the statement (a derived
+// table's, a CTE's), as SQL Server resolves a name in the nearest query that has it. With
+// `at` negative, every object of the statement alone.
+template <class Visit>
+bool eachObjectAround(const ParsedStatement& s, qsizetype at, Visit visit) {
+    const Objects objects = objectsOf(s, at);
+    if (at >= 0) {
+        for (const qsizetype scope : objects.around) {
+            for (const int k : objects.byScope.value(scope)) {
+                if (!objects.all[k].into && visit(objects.all[k])) return true;
+            }
+        }
+    }
+    for (const NamedObject& o : objects.all) {
+        if (visit(o)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QStringList referencedObjects(const ParsedStatement& s) {
     QStringList names;
-    for (qsizetype i = 0; i < s.t.size(); ++i) {
-        if (!isAnyWord(s.t[i], {u"FROM", u"JOIN", u"UPDATE", u"INTO"})) continue;
-        const qsizetype n = nextSignificant(s.t, i + 1);
-        if (n < s.t.size() && isName(s.t[n])) names.append(bareName(s.t[nameEnd(s.t, n)]));
+    for (const NamedObject& o : objectsOf(s, -1).all) {
+        if (!o.listed) names.append(o.name);
     }
     return names;
 }
 
-std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name) {
-    for (const QString& object : referencedObjects(s)) {
-        for (const Column& c : columnsOf(s, object)) {
-            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
+std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name,
+                                                     qsizetype at) {
+    std::optional<std::pair<QString, Column>> found;
+    eachObjectAround(s, at, [&](const NamedObject& o) {
+        if (o.listed) return false;
+        for (const Column& c : columnsOf(s, o.name)) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+            found = std::pair{o.name, c};
+            return true;
         }
-    }
-    return std::nullopt;
+        return false;
+    });
+    return found;
 }
 
-Operand operandOfName(ParsedStatement& s, const QString& name) {
-    const auto found = findColumn(s, name);
+QString objectNamed(ParsedStatement& s, const QString& name, qsizetype at) {
+    QString found;
+    eachObjectAround(s, at, [&](const NamedObject& o) {
+        const bool named =
+            o.name.compare(name, Qt::CaseInsensitive) == 0 ||
+            (o.alias >= 0 && bareName(s.t[o.alias]).compare(name, Qt::CaseInsensitive) == 0);
+        if (!named || columnsOf(s, o.name).isEmpty()) return false;
+        found = o.name;
+        return true;
+    });
+    return found;
+}
+
+std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
+                                                   qsizetype last) {
+    const QString name = bareName(s.t[last]);
+    const qsizetype dot = previousSignificant(s.t, last - 1);
+    const qsizetype qualifier = dot > first ? previousSignificant(s.t, dot - 1) : -1;
+    if (qualifier >= first) {
+        const QString object = objectNamed(s, bareName(s.t[qualifier]), qualifier);
+        for (const Column& c : columnsOf(s, object))
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return std::pair{object, c};
+    }
+    return findColumn(s, name, last);
+}
+
+Operand operandOfColumn(ParsedStatement& s, qsizetype first, qsizetype last) {
+    // Two tables of a join may each have a column of that name, of another type: a
+    // qualified one is the column of the table its qualifier names.
+    const auto found = columnAt(s, first, last);
     return found ? operandOfType(found->second.declaredType) : Operand::Name;
 }
 
@@ -260,7 +364,7 @@ Operand leftOperand(ParsedStatement& s, qsizetype plus) {
     if (t.is(K::Number)) return Operand::Number;
     if (t.isWord(u"NULL")) return Operand::Unknown;
     if (t.isWord(u"END")) return dateIfAnyOf(s, resultEnds(s, l));
-    if (isName(t)) return operandOfName(s, bareName(t));
+    if (isName(t)) return operandOfColumn(s, primaryStart(s, l), l);
     if (t.is(K::Close)) {
         const qsizetype open = matchingOpen(s.t, l);
         if (open < 0) return Operand::Unknown;
@@ -286,10 +390,10 @@ Operand rightOperand(ParsedStatement& s, qsizetype plus) {
     }
     if (s.t[r].isWord(u"NULL")) return Operand::Unknown;
     if (!isName(s.t[r])) return Operand::None;
-    r = nameEnd(s.t, r);
-    const qsizetype after = nextSignificant(s.t, r + 1);
-    if (after < s.t.size() && s.t[after].is(K::Open)) return operandOfCall(s, r, after);
-    return operandOfName(s, bareName(s.t[r]));
+    const qsizetype last = nameEnd(s.t, r);
+    const qsizetype after = nextSignificant(s.t, last + 1);
+    if (after < s.t.size() && s.t[after].is(K::Open)) return operandOfCall(s, last, after);
+    return operandOfColumn(s, r, last);
 }
 
 qsizetype wrap(ParsedStatement& s, qsizetype from, qsizetype to, const Tokens& call) {

@@ -108,17 +108,22 @@ private:
 // The tables and views the statement names after FROM, JOIN, UPDATE and INTO.
 QStringList referencedObjects(const ParsedStatement& s);
 
-// The first object the statement names that has the column `name`, and that column.
-std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name);
+// The first object the statement names that has the column `name`, and that column. Given
+// where the name stands (`at`), the objects of the query that holds it come first, then those
+// of each query around that one, as SQL Server looks an unqualified column up.
+std::optional<std::pair<QString, Column>> findColumn(ParsedStatement& s, const QString& name,
+                                                     qsizetype at = -1);
 
 // The object and column of the (qualified) name [first, last]: the one its qualifier names
 // (a table or its alias), else as findColumn finds it.
 std::optional<std::pair<QString, Column>> columnAt(ParsedStatement& s, qsizetype first,
                                                    qsizetype last);
 
-// The table or view the statement reads by the name or alias `name`; empty for none.
-QString objectNamed(ParsedStatement& s, const QString& name);
-Operand operandOfName(ParsedStatement& s, const QString& name);
+// The table or view the statement reads by the name or alias `name`, looked up from `at` as
+// findColumn looks a column up; empty for none.
+QString objectNamed(ParsedStatement& s, const QString& name, qsizetype at);
+// What the (qualified) column [first, last] is: by the type of the column columnAt finds.
+Operand operandOfColumn(ParsedStatement& s, qsizetype first, qsizetype last);
 
 // What a call of the function named at `f`, whose parenthesis opens at `open`, gives.
 Operand operandOfCall(ParsedStatement& s, qsizetype f, qsizetype open);

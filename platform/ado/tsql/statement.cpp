@@ -42,6 +42,24 @@ qsizetype setNocountEnd(const Tokens& tokens, qsizetype i) {
     return k;
 }
 
+// Whether the SET at `i` sets a session option (SET XACT_ABORT ON, SET IDENTITY_INSERT T OFF,
+// SET DATEFORMAT dmy, SET LOCK_TIMEOUT -1, SET ANSI_NULLS, ANSI_PADDING ON) rather than
+// columns or variables (an UPDATE's SET a = 1, SET t.a += 1, SET @x = 1).
+bool isSessionOption(const Tokens& tokens, qsizetype i) {
+    if (!tokens[i].isWord(u"SET")) return false;
+    const qsizetype name = nextSignificant(tokens, i + 1);
+    if (name >= tokens.size() || !tokens[name].is(K::Word)) return false;
+    const qsizetype value = nextSignificant(tokens, name + 1);
+    if (value >= tokens.size()) return false;
+    const Token& v = tokens[value];
+    if (v.is(K::Operator) && (v.text == u"-" || v.text == u"+")) {
+        const qsizetype number = nextSignificant(tokens, value + 1);
+        return number < tokens.size() && tokens[number].is(K::Number);
+    }
+    return v.is(K::Word) || v.is(K::Quoted) || v.is(K::Number) || v.is(K::String) ||
+           v.is(K::Variable) || v.is(K::Comma);
+}
+
 // Whether the word at `i` can open a statement of its own.
 bool isStarter(const Tokens& tokens, qsizetype i) {
     const Token& t = tokens[i];
@@ -49,6 +67,7 @@ bool isStarter(const Tokens& tokens, qsizetype i) {
         t.isWord(u"COMMIT") || t.isWord(u"ROLLBACK") || t.isWord(u"IF")) {
         return true;
     }
+    if (t.isWord(u"SET")) return isSessionOption(tokens, i);
     const Token* next = nextWord(tokens, i);
     if (!next) return false;
     if (t.isWord(u"BEGIN")) return isTransactionWord(*next) || next->isWord(u"DISTRIBUTED");
@@ -64,6 +83,7 @@ Statement::Kind kindOf(const Tokens& tokens) {
     if (tokens[i].isWord(u"BEGIN") && isStarter(tokens, i)) {
         return Statement::Kind::BeginTransaction;
     }
+    if (isSessionOption(tokens, i)) return Statement::Kind::SessionOption;
     return Statement::Kind::Plain;
 }
 
@@ -78,6 +98,7 @@ public:
         if (depth > 0 || t.kind != K::Word) return;
         if (head_.isEmpty()) {
             head_ = t.text.toUpper();
+            option_ = isSessionOption(tokens, i);
             // The statement a condition or a common table expression introduces is part of it.
             if (head_ == u"IF" || head_ == u"WITH") awaitingBody_ = true;
             if (head_ == u"INSERT") insertOpen_ = true;
@@ -92,13 +113,15 @@ public:
     }
 
     bool empty() const { return head_.isEmpty(); }
-    bool isTransactionStatement() const {
-        return head_ == u"BEGIN" || head_ == u"COMMIT" || head_ == u"ROLLBACK";
+    // A transaction statement or a session option: no statement word is part of it, so the
+    // next one starts a statement of its own, on the same line or another.
+    bool endsAtNextStatement() const {
+        return head_ == u"BEGIN" || head_ == u"COMMIT" || head_ == u"ROLLBACK" || option_;
     }
 
     // Whether the statement word at `i` continues this statement.
     bool continuedBy(const Tokens& tokens, qsizetype i) const {
-        if (isTransactionStatement()) return false;
+        if (endsAtNextStatement()) return false;
         if (awaitingBody_) return true;
         const Token& t = tokens[i];
         const Token* last = lastSignificant_;
@@ -122,6 +145,7 @@ private:
     const Token* lastSignificant_ = nullptr;
     bool awaitingBody_ = false;
     bool insertOpen_ = false;
+    bool option_ = false;
 };
 
 // At the start of the statement or of a line.
@@ -548,7 +572,7 @@ QList<Statement> splitBatch(const QString& batch) {
                 continue;
             }
             if (!progress.empty() && isStarter(tokens, i) && !progress.continuedBy(tokens, i) &&
-                (lineBreakBefore(tokens, i, start) || progress.isTransactionStatement())) {
+                (lineBreakBefore(tokens, i, start) || progress.endsAtNextStatement())) {
                 flush(i);
                 start = i;
             }
@@ -569,6 +593,7 @@ QList<Statement> splitBatch(const QString& batch) {
                 s.sql = QStringLiteral("ROLLBACK");
                 break;
             case Statement::Kind::Plain:
+            case Statement::Kind::SessionOption:
                 break;
         }
     }

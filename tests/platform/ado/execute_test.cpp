@@ -638,6 +638,15 @@ TEST_F(ExecuteTest, ASyntaxErrorAnywhereInTheBatchRunsNoneOfIt) {
         {"INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('B', '1'); SELECT (1",
          "the end of the statement"},
         {"BEGIN TRAN; DELETE FROM TA_CONFIGURACION; COMMIT; SELECT 1 FROM ((", ""},
+        // A text cut short after a statement's first words.
+        {"DELETE FROM TA_CONFIGURACION; UPDATE TA_CONFIGURACION SET", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION; UPDATE TA_CONFIGURACION SET VALOR = 'x',",
+         "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nUPDATE", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT INTO", "the end of the statement"},
+        {"DELETE FROM TA_CONFIGURACION\r\nINSERT INTO TA_CONFIGURACION (CLAVE) VALUES ('a',",
+         "the end of the statement"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -666,6 +675,140 @@ TEST_F(ExecuteTest, ASyntaxErrorAnywhereInTheBatchRunsNoneOfIt) {
     EXPECT_EQ(raised(QStringLiteral("DELETE FROM NUEVA; SELECT * FROM NO_EXISTE")).Number,
               -2147217865);
     EXPECT_EQ(count(QStringLiteral("NUEVA")), 0);
+}
+
+// A session option is a statement of its own: the engine applies the settings it works by and
+// the statements with it run; one it cannot honour refuses the whole text before any of it
+// runs, with a message that names it.
+TEST_F(ExecuteTest, SessionOptionsRunOrRefuseTheWholeTextWithAMessage) {
+    const QString update = QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'otro'");
+    const struct {
+        QString text;
+        QString refused;  // the option refused, or nothing when the text runs
+    } cases[] = {
+        {"SET XACT_ABORT ON\n" + update, {}},
+        {"SET XACT_ABORT OFF\r\n" + update, {}},
+        {"SET XACT_ABORT ON " + update, {}},
+        {"SET ANSI_WARNINGS ON\n" + update, {}},
+        {"set ansi_nulls on\rset quoted_identifier on\r" + update, {}},
+        {"SET ANSI_NULLS, ANSI_PADDING, CONCAT_NULL_YIELDS_NULL ON; " + update, {}},
+        {"SET DATEFORMAT dmy " + update, {}},
+        {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED\n" + update, {}},
+        {"SET ARITHABORT OFF\n" + update + "\nSET ARITHABORT ON", {}},
+        {"SET ANSI_WARNINGS OFF\n" + update, "SET ANSI_WARNINGS OFF"},
+        {update + "\nSET ANSI_WARNINGS OFF", "SET ANSI_WARNINGS OFF"},
+        {"SET ROWCOUNT 1\n" + update, "SET ROWCOUNT 1"},
+        {"SET DATEFORMAT mdy\n" + update, "SET DATEFORMAT mdy"},
+        {"SET ANSI_NULLS OFF " + update, "SET ANSI_NULLS OFF"},
+        {"SET LANGUAGE us_english\n" + update, "SET LANGUAGE us_english"},
+        {"SET ROWCOUNT @n\n" + update, "SET ROWCOUNT @n"},
+        {"SET XACT_ABORT, ANSI_NULLS OFF\n" + update, "SET XACT_ABORT, ANSI_NULLS OFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        cn.Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'Comercial Norte'"));
+        const auto e = zxtest::raised([&] { cn.Execute(c.text); });
+        const QString valor = vb::CStr(
+            cn.Execute(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION")).Fields(0L).Value());
+        if (c.refused.isEmpty()) {
+            EXPECT_FALSE(e.has_value()) << e->Description.toStdString();
+            EXPECT_EQ(valor, QStringLiteral("otro"));
+            continue;
+        }
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->Number, ado::err::CommandTextError);
+        ASSERT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors().Item(0).NativeError, 40517);
+        EXPECT_EQ(cn.errors().Item(0).SQLState, QStringLiteral("42000"));
+        EXPECT_EQ(cn.errors().Item(0).Description,
+                  "La base de datos embebida no puede aplicar \"" + c.refused +
+                      "\": no se ejecutó ninguna de las sentencias enviadas con ella.");
+        EXPECT_EQ(valor, QStringLiteral("Comercial Norte"));
+    }
+}
+
+// The engine takes a value given for an identity column whether IDENTITY_INSERT is on or off;
+// the statement still names a table that has an identity, as SQL Server checks.
+TEST_F(ExecuteTest, IdentityInsertRunsOnATableWithAnIdentity) {
+    cn.Execute(
+        QStringLiteral("SET IDENTITY_INSERT [dbo].[AUX_ERR] ON\n"
+                       "INSERT INTO AUX_ERR (ID, Proceso) VALUES (100, 'dado')\n"
+                       "SET IDENTITY_INSERT AUX_ERR OFF\n"
+                       "INSERT INTO AUX_ERR (Proceso) VALUES ('siguiente')"));
+    Recordset rs = cn.Execute(QStringLiteral("SELECT ID, Proceso FROM AUX_ERR ORDER BY ID"));
+    EXPECT_EQ(vb::CLng(rs.Fields(0L).Value()), 100);
+    rs.MoveNext();
+    EXPECT_EQ(vb::CLng(rs.Fields(0L).Value()), 101);
+    EXPECT_EQ(vb::CStr(rs.Fields(1L).Value()), QStringLiteral("siguiente"));
+    const struct {
+        const char* text;
+        long native;
+        long number;
+    } refused[] = {
+        {"SET IDENTITY_INSERT NO_EXISTE ON", 208, ado::err::NoSuchTable},
+        {"SET IDENTITY_INSERT TA_CONFIGURACION ON", 8106, ado::err::CommandTextError},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(raised(QString::fromUtf8(c.text)).Number, c.number);
+        ASSERT_EQ(cn.errors().Count(), 1);
+        EXPECT_EQ(cn.errors().Item(0).NativeError, c.native);
+    }
+}
+
+// With XACT_ABORT on, a statement that fails as it runs rolls the open transaction back and
+// ends the batch, in this call and the next ones, until it is set off or the connection is
+// opened again; off, the batch goes past the failure.
+TEST_F(ExecuteTest, XactAbortRollsBackAndEndsTheBatchAtAFailure) {
+    const auto insert = [](const char* clave) {
+        return QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE) VALUES ('%1')\n")
+            .arg(QLatin1String(clave));
+    };
+    const auto claves = [&] {
+        QStringList out;
+        Recordset rs =
+            cn.Execute(QStringLiteral("SELECT CLAVE FROM TA_CONFIGURACION ORDER BY CLAVE"));
+        for (; !rs.Eof(); rs.MoveNext()) out << vb::CStr(rs.Fields(0L).Value());
+        return out;
+    };
+    const auto noTransactionLeft = [&] {
+        EXPECT_EQ(cn.BeginTrans(), 1);
+        cn.RollbackTrans();
+    };
+    EXPECT_EQ(raised("SET XACT_ABORT ON\nBEGIN TRAN\n" + insert("B") + insert("NOMBRE") +
+                     insert("C") + "COMMIT TRAN")
+                  .Number,
+              ado::err::IntegrityViolation);
+    ASSERT_EQ(cn.errors().Count(), 1);
+    EXPECT_EQ(cn.errors().Item(0).NativeError, 2627);
+    EXPECT_EQ(claves(), QStringList{"NOMBRE"});
+    noTransactionLeft();
+
+    // Without a transaction the failing statement alone is undone, and the batch ends there.
+    raised(insert("D") + insert("NOMBRE") + insert("E"));
+    EXPECT_EQ(claves(), (QStringList{"D", "NOMBRE"}));
+    // A transaction the connection began is rolled back as well, and one whose query fails
+    // as its rows are read.
+    cn.BeginTrans();
+    raised(insert("F") + insert("NOMBRE"));
+    noTransactionLeft();
+    EXPECT_EQ(raised("BEGIN TRAN\n" + insert("F") +
+                     "SELECT CONVERT(int, CLAVE) FROM TA_CONFIGURACION\n" + insert("FF"))
+                  .Number,
+              ado::err::ConversionFailed);
+    noTransactionLeft();
+    EXPECT_EQ(claves(), (QStringList{"D", "NOMBRE"}));
+
+    cn.Execute(QStringLiteral("SET XACT_ABORT OFF"));
+    raised("BEGIN TRAN\n" + insert("G") + insert("NOMBRE") + insert("H") + "COMMIT TRAN");
+    EXPECT_EQ(claves(), (QStringList{"D", "G", "H", "NOMBRE"}));
+    noTransactionLeft();
+
+    cn.Execute(QStringLiteral("SET XACT_ABORT ON"));
+    cn.Close();
+    cn.Open(files.connectionString(QStringLiteral("ZENTRIK")));
+    raised(insert("I") + insert("NOMBRE") + insert("J"));
+    EXPECT_EQ(claves(), (QStringList{"D", "G", "H", "I", "J", "NOMBRE"}));
 }
 
 // Nesting deeper than the engine reads is an error of the statement, never a stack overflow in

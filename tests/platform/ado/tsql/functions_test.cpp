@@ -109,9 +109,18 @@ TEST(Functions, CharindexFindsWithoutRegardToCase) {
         const char* call;
         const char* result;
     } cases[] = {
-        {"charindex('b', 'abcb')", "2"},    {"charindex('B', 'abcb')", "2"},
-        {"charindex('b', 'abcb', 3)", "4"}, {"charindex('z', 'abc')", "0"},
-        {"charindex('', 'abc')", "0"},      {"charindex('a', NULL)", "NULL"},
+        {"charindex('b', 'abcb')", "2"},
+        {"charindex('B', 'abcb')", "2"},
+        {"charindex('b', 'abcb', 3)", "4"},
+        {"charindex('z', 'abc')", "0"},
+        {"charindex('', 'abc')", "0"},
+        {"charindex('a', NULL)", "NULL"},
+        // A search that starts on the last character, past it, or before the first.
+        {"charindex('b', 'abcb', 4)", "4"},
+        {"charindex('b', 'abcb', 5)", "0"},
+        {"charindex('cb', 'abcb', 4)", "0"},
+        {"charindex('b', 'abcb', 0)", "2"},
+        {"charindex('b', 'abcb', -7)", "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

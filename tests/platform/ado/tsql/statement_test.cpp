@@ -101,6 +101,52 @@ TEST(SplitBatch, DropsGoLinesAndNocount) {
                                                 QStringLiteral("SELECT * FROM a -- go")}));
 }
 
+// A session option other than NOCOUNT is a statement of its own, whatever follows it on the
+// next line or the same one; an UPDATE's SET on a line of its own stays the UPDATE's.
+TEST(SplitBatch, SessionOptionsAreStatementsOfTheirOwn) {
+    const struct {
+        const char* text;
+        QStringList sources;
+    } cases[] = {
+        {"SET XACT_ABORT ON\nUPDATE t SET a = 1", {"SET XACT_ABORT ON", "UPDATE t SET a = 1"}},
+        {"SET XACT_ABORT OFF\r\nUPDATE t SET a = 1", {"SET XACT_ABORT OFF", "UPDATE t SET a = 1"}},
+        {"SET ANSI_WARNINGS OFF\nUPDATE t SET a = 1",
+         {"SET ANSI_WARNINGS OFF", "UPDATE t SET a = 1"}},
+        {"set identity_insert [dbo].[T] on\rINSERT INTO T (ID) VALUES (1)\rSET IDENTITY_INSERT "
+         "T OFF",
+         {"set identity_insert [dbo].[T] on", "INSERT INTO T (ID) VALUES (1)",
+          "SET IDENTITY_INSERT T OFF"}},
+        {"SET XACT_ABORT ON UPDATE t SET a = 1", {"SET XACT_ABORT ON", "UPDATE t SET a = 1"}},
+        {"SET XACT_ABORT ON BEGIN TRAN DELETE FROM t",
+         {"SET XACT_ABORT ON", "BEGIN TRAN", "DELETE FROM t"}},
+        {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED\nSELECT 1",
+         {"SET TRANSACTION ISOLATION LEVEL READ COMMITTED", "SELECT 1"}},
+        {"SET ANSI_NULLS, QUOTED_IDENTIFIER ON\nSET LOCK_TIMEOUT -1\nSET ROWCOUNT @n\nSELECT 1",
+         {"SET ANSI_NULLS, QUOTED_IDENTIFIER ON", "SET LOCK_TIMEOUT -1", "SET ROWCOUNT @n",
+          "SELECT 1"}},
+        {"DELETE FROM t\nSET DATEFORMAT dmy\nSELECT 1",
+         {"DELETE FROM t", "SET DATEFORMAT dmy", "SELECT 1"}},
+        {"UPDATE t\nSET a = 1\nWHERE b = 2", {"UPDATE t\nSET a = 1\nWHERE b = 2"}},
+        {"UPDATE t\nSET t.a = 1", {"UPDATE t\nSET t.a = 1"}},
+        {"UPDATE t\nSET [a] = 1", {"UPDATE t\nSET [a] = 1"}},
+        {"UPDATE t\nSET a += 1", {"UPDATE t\nSET a += 1"}},
+        {"UPDATE t\nSET a -= 1", {"UPDATE t\nSET a -= 1"}},
+        {"UPDATE t\nSET @x = a", {"UPDATE t\nSET @x = a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto statements = tsql::splitBatch(QString::fromUtf8(c.text));
+        EXPECT_EQ(sources(statements), c.sources);
+        for (const auto& s : statements) {
+            const bool option = s.source.startsWith(u"SET", Qt::CaseInsensitive);
+            EXPECT_EQ(s.kind == Kind::SessionOption, option) << s.source.toStdString();
+            if (option) {
+                EXPECT_EQ(s.sql, s.source);
+            }
+        }
+    }
+}
+
 TEST(SplitBatch, GivesNothingForBlankText) {
     EXPECT_TRUE(tsql::splitBatch(QStringLiteral(" \r\n ;; ")).isEmpty());
 }
@@ -203,6 +249,17 @@ TEST(IsSingleRead, OneReadingStatementOnly) {
          "UNION SELECT A FROM C",
          true},
         {"SELECT A FROM T WHERE B = 0x1F AND C = 1e5 AND D = 2.5E-3 -- nota\r\nORDER BY A", true},
+        // Hexadecimal digits in either case; any other letter after 0x is no literal.
+        {"SELECT A FROM T WHERE B = 0x1A", true},
+        {"SELECT A FROM T WHERE B IN (0xABCDEF, 0xabcdef, 0x09)", true},
+        {"SELECT A FROM T WHERE B = 0x1G", false},
+        {"SELECT A FROM T WHERE B = 0x1A1 SHUTDOWN", false},
+        // A list with an item missing.
+        {"SELECT , A FROM T", false},
+        {"SELECT A, FROM T", false},
+        {"SELECT A,, B FROM T", false},
+        {"SELECT A FROM T , , U", false},
+        {"SELECT A FROM T ORDER BY , A", false},
         {"SELECT A FROM T /* nota /* dentro */ */ WHERE B = 1 -- fin", true},
     };
     for (const auto& c : cases) {

@@ -242,6 +242,83 @@ TEST_F(TranslatedTexts, AddedColumnsTakeTheirDefaultAndTheCollation) {
               (Rows{{"ana", "0"}}));
 }
 
+// Two tables that both have the columns Fecha and Codigo, each of another type: a qualified
+// column is the column of the table its qualifier names, whichever table the statement names
+// first.
+TEST_F(TranslatedTexts, AQualifiedColumnIsOfTheTableItsQualifierNames) {
+    db.exec(QStringLiteral(
+        "CREATE TABLE Clientes (IdCliente int, Nombre varchar(20), Fecha varchar(10), Codigo "
+        "int)\n"
+        "CREATE TABLE Ventas (IdVenta int, IdCliente int, Fecha datetime, Codigo varchar(10))\n"
+        "INSERT INTO Clientes VALUES (1, 'Ana', '2020-12-31', 7)\n"
+        "INSERT INTO Clientes VALUES (2, 'Beto', 'ayer', 8)\n"
+        "INSERT INTO Ventas VALUES (10, 1, '2025-03-05', 'A1')\n"
+        "INSERT INTO Ventas VALUES (11, 1, '2024-12-31 10:00', 'B2')\n"
+        "INSERT INTO Ventas VALUES (12, 2, '2025-03-01', 'C3')"));
+    // A date another program wrote without separators, which SQLite keeps as a number: it
+    // sorts before every text, apart from its reading.
+    db.writeAsAnotherProgram(QStringLiteral(
+        "INSERT INTO Ventas (IdVenta, IdCliente, Fecha, Codigo) VALUES (13, 2, 20250228, 'D4')"));
+    const Case cases[] = {
+        {"a date column named second, compared with a day-first literal",
+         "SELECT v.IdVenta FROM Clientes c JOIN Ventas v ON v.IdCliente = c.IdCliente "
+         "WHERE v.Fecha >= '01/03/2025' ORDER BY v.IdVenta",
+         {{"10"}, {"12"}}},
+        {"the same through the table's own name",
+         "SELECT Ventas.IdVenta FROM Clientes INNER JOIN Ventas ON Ventas.IdCliente = "
+         "Clientes.IdCliente WHERE Ventas.Fecha < '01/03/2025' ORDER BY Ventas.IdVenta",
+         {{"11"}, {"13"}}},
+        {"a date column between two values",
+         "SELECT v.IdVenta FROM Clientes AS c JOIN Ventas AS v ON v.IdCliente = c.IdCliente "
+         "WHERE v.Fecha BETWEEN '2025-02-01' AND '2025-03-01' ORDER BY v.IdVenta",
+         {{"12"}, {"13"}}},
+        {"a text column named second compared with a text that is no date",
+         "SELECT v.IdVenta FROM Ventas v JOIN Clientes c ON c.IdCliente = v.IdCliente "
+         "WHERE c.Fecha = 'AYER' ORDER BY v.IdVenta",
+         {{"12"}, {"13"}}},
+        {"ordered by the date column named second",
+         "SELECT v.IdVenta FROM Clientes c JOIN Ventas v ON v.IdCliente = c.IdCliente "
+         "ORDER BY v.Fecha",
+         {{"11"}, {"13"}, {"12"}, {"10"}}},
+        {"a text column joined with + where the other table's column is a number",
+         "SELECT v.Codigo + '-' + c.Nombre FROM Clientes c JOIN Ventas v ON v.IdCliente = "
+         "c.IdCliente WHERE v.IdVenta = 10",
+         {{"A1-Ana"}}},
+        {"an unqualified column of the subquery's own table",
+         "SELECT c.Nombre FROM Clientes c WHERE EXISTS (SELECT 1 FROM Ventas WHERE Fecha < "
+         "'01/03/2025' AND IdCliente = c.IdCliente) ORDER BY c.Nombre",
+         {{"Ana"}, {"Beto"}}},
+        {"an alias a subquery gives again names its own table there",
+         "SELECT c.Nombre FROM Clientes c WHERE EXISTS (SELECT 1 FROM Ventas c WHERE c.Fecha < "
+         "'01/03/2025' AND c.IdCliente = 1) ORDER BY c.Nombre",
+         {{"Ana"}, {"Beto"}}},
+        {"an alias a subquery gives again, the other way round",
+         "SELECT v.IdVenta FROM Ventas v WHERE EXISTS (SELECT 1 FROM Clientes v WHERE v.Fecha = "
+         "'ayer') ORDER BY v.IdVenta",
+         {{"10"}, {"11"}, {"12"}, {"13"}}},
+        {"a number column added to itself where the other table's column is a text",
+         "SELECT c.Codigo + c.Codigo FROM Ventas v JOIN Clientes c ON c.IdCliente = "
+         "v.IdCliente WHERE v.IdVenta = 12",
+         {{"16"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(db.rows(QString::fromUtf8(c.query)), c.rows);
+    }
+    // The query of an INSERT reads its own tables, not the one it writes, whether the values
+    // go through their columns' conversions or, into texts of no set length, as they are.
+    db.exec(QStringLiteral(
+        "CREATE TABLE Notas (Texto text, Fecha text)\n"
+        "INSERT INTO Clientes (IdCliente, Nombre) SELECT IdVenta, Codigo FROM Ventas WHERE "
+        "Fecha < '01/03/2025'\n"
+        "INSERT INTO Notas (Texto) SELECT Codigo FROM Ventas WHERE Fecha < '01/03/2025'"));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT Nombre FROM Clientes WHERE IdCliente > 9 ORDER BY "
+                                     "IdCliente")),
+              (Rows{{"B2"}, {"D4"}}));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT Texto FROM Notas ORDER BY Texto")),
+              (Rows{{"B2"}, {"D4"}}));
+}
+
 }  // namespace
 
 namespace {
