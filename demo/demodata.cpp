@@ -5,19 +5,29 @@
 #include "platform/ado/sqlitebackend.h"
 #include "platform/ado/tsql/builder.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/filelock.h"
 #include "platform/vb/vberror.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace demo {
 
@@ -161,17 +171,16 @@ QList<ErrorRow> errorRowsBefore(const QDate& today) {
     return rows;
 }
 
-bool insertErrorRows(sqlite3* db, const QDate& today, QString* error) {
+// Adds the error-log rows to `db`, inside the transaction of its making; SQLite's result code
+// of the first that fails, else SQLITE_OK.
+int insertErrorRows(sqlite3* db, const QDate& today) {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db,
+    int rc =
+        sqlite3_prepare_v2(db,
                            "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, "
                            "Usuario) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                           -1, &stmt, nullptr) != SQLITE_OK) {
-        if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    bool ok = true;
+                           -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
     for (const ErrorRow& r : errorRowsBefore(today)) {
         const QByteArray texts[] = {
             QByteArray(r.incident->process),
@@ -187,31 +196,13 @@ bool insertErrorRows(sqlite3* db, const QDate& today, QString* error) {
                               static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
         }
         sqlite3_bind_int(stmt, 3, r.incident->number);
-        ok = sqlite3_step(stmt) == SQLITE_DONE && sqlite3_reset(stmt) == SQLITE_OK;
-        if (!ok) {
-            if (error) *error = QString::fromUtf8(sqlite3_errmsg(db));
-            break;
-        }
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) break;
+        rc = sqlite3_reset(stmt);
+        if (rc != SQLITE_OK) break;
     }
     sqlite3_finalize(stmt);
-    sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    return ok;
-}
-
-bool build(const QString& file, const QString& schema, const QString& data, QString* error) {
-    if (!tsql::buildDatabase(file, schema, error)) return false;
-    // The demo's users and their settings are the owner's alone, as a server's files are.
-    if (!QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner)) {
-        if (error) *error = QStringLiteral("%1: cannot make it private").arg(file);
-        return false;
-    }
-    QFile script(data);
-    if (!script.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(data, script.errorString());
-        return false;
-    }
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(tsql::openDatabase(file, error), sqlite3_close);
-    return db && tsql::runScript(db.get(), QString::fromUtf8(script.readAll()), error);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // A demo database: how it is made, the login the program opens it with, and a table the
@@ -234,53 +225,224 @@ const DemoDatabase databases[] = {
      statisticsName, "TA_CONFIGURACION", false},
 };
 
+QString nameOf(const DemoDatabase& d) {
+    return QString::fromUtf8(d.name);
+}
+
+// Where the program finds `d` in `dir` (as the engine finds it, the name in any case); where it
+// is made when it is not there.
 QString fileOf(const QDir& dir, const DemoDatabase& d) {
-    return dir.filePath(QString::fromUtf8(d.name) + QStringLiteral(".db"));
+    const QString found = ado::findEmbeddedDatabase(dir.path(), nameOf(d));
+    return found.isEmpty() ? dir.filePath(nameOf(d) + QStringLiteral(".db")) : found;
 }
 
-bool make(const QDir& dir, const DemoDatabase& d, const QDate& today, QString* error) {
-    const QString file = fileOf(dir, d);
-    if (!build(file, QString::fromUtf8(d.schema), QString::fromUtf8(d.data), error)) return false;
-    if (d.errorRows) {
-        std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(tsql::openDatabase(file, error),
-                                                       sqlite3_close);
-        if (!db || !insertErrorRows(db.get(), today, error)) return false;
+bool fail(QString* error, const QString& why) {
+    if (error) *error = why;
+    return false;
+}
+
+QString systemReason(int number) {
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+// What SQLite's result code means to the user, in Spanish.
+QString sqliteReason(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return QStringLiteral("el disco está lleno");
+        case SQLITE_IOERR:
+            return QStringLiteral("falló la lectura o la escritura del disco");
+        case SQLITE_INTERRUPT:
+            return QStringLiteral("se interrumpió");
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("otro programa la tiene bloqueada");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+        case SQLITE_AUTH:
+            return QStringLiteral("no se puede escribir en la carpeta o en el archivo");
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return QStringLiteral("el archivo está dañado");
+        case SQLITE_NOMEM:
+            return QStringLiteral("falta memoria");
+        default:
+            return QStringLiteral("error %1 de SQLite").arg(rc);
     }
-    return ado::recordEmbeddedLogin(file, QString::fromUtf8(d.user), QString::fromUtf8(d.password),
-                                    error);
 }
 
-// The files of a database: itself, its login file and SQLite's journals beside it.
-const char* const companions[] = {".db", ".login", ".db-journal", ".db-wal", ".db-shm"};
+// Why the program cannot be given `folder` on its command line ("@Server=sqlite:<folder>;…"),
+// whose items end at ";" and lose the blanks at their ends; empty when it can.
+QString unusableFolder(const QString& folder) {
+    const QString path = QDir(folder).absolutePath();
+    if (path.contains(u';')) {
+        return QStringLiteral(
+                   "La carpeta \"%1\" lleva \";\", que en la línea de comandos del "
+                   "programa separa un dato del siguiente: el programa no podría "
+                   "abrir sus bases de datos. Use una carpeta sin \";\".")
+            .arg(folder);
+    }
+    if (path != path.trimmed()) {
+        return QStringLiteral(
+                   "La carpeta \"%1\" termina en un espacio, que la línea de comandos "
+                   "del programa no conserva: el programa no podría abrir sus bases "
+                   "de datos. Use una carpeta cuyo nombre no termine en espacio.")
+            .arg(folder);
+    }
+    return {};
+}
 
-// Renames every file of `d` "<name>-anterior-<stamp>", numbered when that name is taken, so
-// that it still opens as a database of that name. All of them or, on failure, none.
-bool setAside(const QDir& dir, const DemoDatabase& d, QStringList* moved, QString* error) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString name = QString::fromUtf8(d.name);
-    QString aside = name + QStringLiteral("-anterior-") + stamp;
-    const auto taken = [&](const QString& base) {
-        for (const char* ext : companions) {
-            if (QFileInfo::exists(dir.filePath(base + QLatin1String(ext)))) return true;
+// The name of a database file without its extension (".db" in any case).
+QString baseOf(const QString& file) {
+    const QFileInfo info(file);
+    return info.dir().filePath(info.completeBaseName());
+}
+
+// The files of database `file`, each with what follows its base name: the database itself, its
+// login file and SQLite's journals ("<file>-journal", "-wal", "-shm").
+QList<QPair<QString, QString>> filesOf(const QString& file) {
+    const QString ext = QStringLiteral(".") + QFileInfo(file).suffix();
+    QList<QPair<QString, QString>> out{{file, ext},
+                                       {ado::embeddedLoginFile(file), QStringLiteral(".login")}};
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+        out.append({file + QLatin1String(journal), ext + QLatin1String(journal)});
+    return out;
+}
+
+// SQLite's journals beside `file`: another program may be in the middle of a change of it.
+QStringList journalsOf(const QString& file) {
+    QStringList out;
+    for (const char* journal : {"-journal", "-wal", "-shm"}) {
+        if (QFileInfo::exists(file + QLatin1String(journal)))
+            out.append(file + QLatin1String(journal));
+    }
+    return out;
+}
+
+// A database file locked (SQLite's EXCLUSIVE lock) while it is set aside, so that no other
+// program is in the middle of a change of it when it is renamed.
+class Hold {
+public:
+    enum class Result { Held, InUse, NotADatabase };
+    explicit Hold(const QString& file) {
+        int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db_, logins::lockWaitSeconds * 1000);
+            rc = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
         }
-        return false;
+        if (rc == SQLITE_OK) {
+            result_ = Result::Held;
+            return;
+        }
+        sqlite3_close(db_);
+        db_ = nullptr;
+        result_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED
+                      ? Result::InUse
+                      : Result::NotADatabase;
+    }
+    ~Hold() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    Result result() const { return result_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    Result result_ = Result::NotADatabase;
+};
+
+// The hidden files a run makes beside the databases: ".<name>-nuevo-XXXXXX" followed by ".db",
+// ".login" and the like. Those a run leaves behind (killed before it could remove them) are
+// removed by the next.
+const QRegularExpression runFiles(QStringLiteral("^\\.(%1|%2)-nuevo-[A-Za-z0-9]{6}\\.")
+                                      .arg(QLatin1String(mainName),
+                                           QLatin1String(statisticsName)));
+
+void removeRunFiles(const QDir& dir) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (runFiles.match(name).hasMatch()) QFile::remove(dir.filePath(name));
+    }
+}
+
+// A new hidden file for `d`'s new database, its owner's alone from its first byte; the hidden
+// name without ".db" (the base of its login file too), empty on failure.
+QString reserve(const QDir& dir, const DemoDatabase& d, QString* error) {
+    QByteArray pattern =
+        QFile::encodeName(dir.filePath(QStringLiteral(".%1-nuevo-XXXXXX.db").arg(nameOf(d))));
+    const int fd = ::mkstemps(pattern.data(), 3);
+    if (fd < 0) {
+        fail(error, QStringLiteral("No se pudo hacer la base de datos %1: no se puede crear un "
+                                   "archivo en la carpeta %2 (%3).")
+                        .arg(nameOf(d), dir.path(), systemReason(errno)));
+        return {};
+    }
+    ::close(fd);
+    return baseOf(QFile::decodeName(pattern));
+}
+
+// Removes the hidden files of a step; the old login file kept under its hidden name too,
+// unless `keepOldLogin` (it could not be put back).
+void removeReserved(const QString& base, bool keepOldLogin = false) {
+    for (const char* ext : {".db", ".login", ".db-journal"})
+        QFile::remove(base + QLatin1String(ext));
+    if (!keepOldLogin) QFile::remove(base + QStringLiteral(".acceso-anterior"));
+}
+
+// Makes `d` in the empty file `file`: its tables, its data and rows, and its login file beside
+// it. The failing step and its reason on failure.
+bool make(const QString& file, const DemoDatabase& d, const QDate& today,
+          const Interrupted& interrupted, QString* error) {
+    const QString name = nameOf(d);
+    const auto failed = [&](const QString& step, const QString& why) {
+        return fail(error, QStringLiteral("No se pudo hacer la base de datos %1, al %2: %3.")
+                               .arg(name, step, why));
     };
-    for (int n = 2; taken(aside); ++n)
-        aside = name + QStringLiteral("-anterior-%1-%2").arg(stamp).arg(n);
-    QList<QPair<QString, QString>> done;
-    for (const char* ext : companions) {
-        const QString from = dir.filePath(name + QLatin1String(ext));
-        const QString to = dir.filePath(aside + QLatin1String(ext));
-        if (!QFileInfo::exists(from)) continue;
-        if (!QFile::rename(from, to)) {
-            for (const auto& [was, is] : done) QFile::rename(is, was);
-            if (error)
-                *error = QStringLiteral("No se pudo guardar aparte %1 como %2.").arg(from, to);
-            return false;
-        }
-        done.append({from, to});
+    QString why;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(tsql::openDatabase(file, &why), sqlite3_close);
+    if (!db) return failed(QStringLiteral("abrir su archivo nuevo"), why);
+    sqlite3_extended_result_codes(db.get(), 1);
+    // Ctrl-C is answered while the long steps run, not only between them.
+    const Interrupted* asked = &interrupted;
+    sqlite3_progress_handler(
+        db.get(), 10000,
+        [](void* self) {
+            const Interrupted& stop = *static_cast<const Interrupted*>(self);
+            return stop && stop() ? 1 : 0;
+        },
+        const_cast<Interrupted*>(asked));
+    const auto script = [&](const char* path, QString* text) {
+        QFile f(QString::fromUtf8(path));
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        *text = QString::fromUtf8(f.readAll());
+        return true;
+    };
+    const auto sqliteFailed = [&](const QString& step) {
+        return failed(step, sqliteReason(sqlite3_extended_errcode(db.get())));
+    };
+    QString schema, data;
+    if (!script(d.schema, &schema) || !script(d.data, &data))
+        return failed(QStringLiteral("leer sus guiones"), QStringLiteral("faltan en el programa"));
+    if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqliteFailed(QStringLiteral("empezar"));
+    if (!tsql::runScript(db.get(), schema))
+        return sqliteFailed(QStringLiteral("crear sus tablas"));
+    if (!tsql::runScript(db.get(), data)) return sqliteFailed(QStringLiteral("cargar sus datos"));
+    if (d.errorRows) {
+        const int rc = insertErrorRows(db.get(), today);
+        if (rc != SQLITE_OK) return failed(QStringLiteral("cargar sus errores"), sqliteReason(rc));
     }
-    for (const auto& pair : done) moved->append(pair.second);
+    if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqliteFailed(QStringLiteral("guardar sus datos"));
+    sqlite3_progress_handler(db.get(), 0, nullptr, nullptr);
+    const int closed = sqlite3_close(db.release());
+    if (closed != SQLITE_OK) return failed(QStringLiteral("cerrarla"), sqliteReason(closed));
+    if (!ado::recordEmbeddedLogin(file, QString::fromUtf8(d.user), QString::fromUtf8(d.password),
+                                  &why))
+        return failed(QStringLiteral("registrar su ingreso"), why);
     return true;
 }
 
@@ -288,12 +450,11 @@ bool setAside(const QDir& dir, const DemoDatabase& d, QStringList* moved, QStrin
 QString refusal(const QDir& dir, const DemoDatabase& d) {
     const QString file = fileOf(dir, d);
     if (!QFileInfo(file).isFile())
-        return QStringLiteral("La base de datos %1 no existe (%2).")
-            .arg(QLatin1String(d.name), file);
+        return QStringLiteral("La base de datos %1 no existe (%2).").arg(nameOf(d), file);
     try {
         ado::Connection cn;
         cn.Open(QStringLiteral("Provider=SQLOLEDB;Server=sqlite:%1;Database=%2;UId=%3;Pwd=%4;")
-                    .arg(dir.absolutePath(), QLatin1String(d.name), QString::fromUtf8(d.user),
+                    .arg(dir.absolutePath(), nameOf(d), QString::fromUtf8(d.user),
                          QString::fromUtf8(d.password)));
         cn.Execute(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(d.table));
         cn.Close();
@@ -302,106 +463,485 @@ QString refusal(const QDir& dir, const DemoDatabase& d) {
         return QStringLiteral(
                    "La base de datos %1 (%2) no abre con el ingreso %3 / %4 que le da "
                    "el programa: %5")
-            .arg(QLatin1String(d.name), file, QString::fromUtf8(d.user),
-                 QString::fromUtf8(d.password), e.Description);
+            .arg(nameOf(d), file, QString::fromUtf8(d.user), QString::fromUtf8(d.password),
+                 e.Description);
     }
 }
 
-// Whether the file is an SQLite database with the table the program reads in `d`.
-bool holdsItsTable(const QString& file, const DemoDatabase& d) {
-    sqlite3* db = nullptr;
-    bool holds = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-                 SQLITE_OK;
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray query = QByteArrayLiteral("SELECT 1 FROM ") + d.table + " LIMIT 1";
-    holds = holds && sqlite3_prepare_v2(db, query.constData(), -1, &stmt, nullptr) == SQLITE_OK;
-    const int step = holds ? sqlite3_step(stmt) : SQLITE_ERROR;
-    holds = step == SQLITE_ROW || step == SQLITE_DONE;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return holds;
+// What the tool finds of a demo database in a folder.
+struct State {
+    enum class Kind {
+        Missing,
+        Opens,       // the program opens it with its login, and may write it
+        NeedsLogin,  // a demo database refused for its login alone
+        NotOurs,     // positively no demo database: no SQLite header, or none of its tables
+        LeftAlone,   // in use, damaged, unreadable or not writable: the tool does not touch it
+    };
+    Kind kind = Kind::Missing;
+    QString file;
+    QString why;  // what keeps the program out, or why the tool leaves it alone
+    ado::LoginRefusal login = ado::LoginRefusal::None;
+};
+
+State examine(const QDir& dir, const DemoDatabase& d) {
+    using Kind = State::Kind;
+    const QString found = ado::findEmbeddedDatabase(dir.path(), nameOf(d));
+    if (found.isEmpty()) {
+        const QString file = fileOf(dir, d);
+        return {Kind::Missing, file,
+                QStringLiteral("La base de datos %1 no existe (%2).").arg(nameOf(d), file)};
+    }
+    const QString user = QString::fromUtf8(d.user);
+    const QString password = QString::fromUtf8(d.password);
+    const auto keepsOut = [&](const QString& why) {
+        return QStringLiteral(
+                   "La base de datos %1 (%2) no abre con el ingreso %3 / %4 que le da "
+                   "el programa: %5")
+            .arg(nameOf(d), found, user, password, why);
+    };
+    // A journal beside a file that is no demo database, or that cannot be read, may be
+    // another program's change in the middle: the file is left as it is.
+    const QStringList beside = journalsOf(found);
+    const auto besideIt = [&](const QString& why) {
+        return State{Kind::LeftAlone, found,
+                     why + QStringLiteral(" Tiene al lado %1, que otro programa puede estar "
+                                          "usando: no se guarda aparte.")
+                               .arg(beside.join(QStringLiteral(", ")))};
+    };
+    const logins::Inspection seen = logins::inspect(found, QByteArray(d.table));
+    if (!beside.isEmpty() && seen.kind != logins::Inspection::Kind::InUse &&
+        (seen.kind != logins::Inspection::Kind::Database || !seen.holdsTable)) {
+        return besideIt(seen.kind == logins::Inspection::Kind::Database
+                            ? QStringLiteral("El archivo %1 no tiene la tabla %2 de la "
+                                             "demostración.")
+                                  .arg(found, QLatin1String(d.table))
+                            : seen.why);
+    }
+    switch (seen.kind) {
+        case logins::Inspection::Kind::NotADatabase:
+            return {Kind::NotOurs, found, keepsOut(seen.why)};
+        case logins::Inspection::Kind::Damaged:
+            return {Kind::LeftAlone, found,
+                    seen.why + QStringLiteral(" Para hacerla de nuevo, con ella guardada aparte, "
+                                              "use zentrik-demo-db --reemplazar <carpeta>.")};
+        case logins::Inspection::Kind::InUse:
+        case logins::Inspection::Kind::Unreadable:
+            return {Kind::LeftAlone, found, seen.why};
+        case logins::Inspection::Kind::Database:
+            break;
+    }
+    if (!seen.holdsTable) {
+        return {Kind::NotOurs, found,
+                keepsOut(QStringLiteral("el archivo no tiene la tabla %1 de la demostración.")
+                             .arg(QLatin1String(d.table)))};
+    }
+    // Beside its login, the program needs to write the database, and its folder for the journal
+    // of each change.
+    if (::access(QFile::encodeName(found).constData(), W_OK) != 0) {
+        return {Kind::LeftAlone, found,
+                QStringLiteral("El programa no puede escribir en la base de datos %1 (%2): %3.")
+                    .arg(nameOf(d), found, systemReason(errno))};
+    }
+    if (::access(QFile::encodeName(dir.path()).constData(), W_OK | X_OK) != 0) {
+        return {Kind::LeftAlone, found,
+                QStringLiteral("El programa no puede escribir en la carpeta %1, donde la base de "
+                               "datos %2 anota cada cambio mientras lo hace: %3.")
+                    .arg(dir.path(), nameOf(d), systemReason(errno))};
+    }
+    QString why;
+    const ado::LoginRefusal login = ado::embeddedLoginRefusal(found, user, password, &why);
+    if (login == ado::LoginRefusal::UnreadableLoginFile) return {Kind::LeftAlone, found, why};
+    if (login != ado::LoginRefusal::None) return {Kind::NeedsLogin, found, keepsOut(why), login};
+    const QString refused = refusal(dir, d);
+    if (!refused.isEmpty()) return {Kind::LeftAlone, found, refused};
+    return {Kind::Opens, found, {}};
+}
+
+// What the repair says of the login a database lacked, once given: the refusal's cause, not
+// its advice.
+QString lacked(ado::LoginRefusal login) {
+    switch (login) {
+        case ado::LoginRefusal::NoLoginFile:
+            return QStringLiteral("no tenía archivo de acceso");
+        case ado::LoginRefusal::LoginFileOpen:
+            return QStringLiteral("otros usuarios podían leer o modificar su archivo de acceso");
+        case ado::LoginRefusal::DatabaseOpen:
+            return QStringLiteral("otros usuarios podían leer o modificar el archivo");
+        default:
+            return QStringLiteral("su archivo de acceso no registraba ese ingreso");
+    }
+}
+
+// One database's part of a change.
+struct Step {
+    enum class Action { Keep, Make, SetAsideAndMake, GiveLogin };
+    const DemoDatabase* d = nullptr;
+    Action action = Action::Keep;
+    State found;
+    QString reserved;  // the hidden name of what is new (without ".db")
+    std::unique_ptr<Hold> hold;
+    QStringList setAside;  // where the old files went
+};
+
+// The renames and mode changes that put the new files in place, each undone, in reverse order,
+// when a later one fails.
+class Switch {
+public:
+    // Renames `from` as `to`, which must not exist.
+    bool rename(const QString& from, const QString& to, QString* error) {
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+            return fail(error, QStringLiteral("No se pudo poner %1 en lugar de %2: el nombre "
+                                              "ya está tomado")
+                                   .arg(from, to));
+        }
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) !=
+            0) {
+            return fail(error, QStringLiteral("No se pudo renombrar %1 como %2: %3")
+                                   .arg(from, to, systemReason(errno)));
+        }
+        done_.append({from, to, {}});
+        return true;
+    }
+    bool setPermissions(const QString& file, QFileDevice::Permissions mode, QString* error) {
+        const QFileDevice::Permissions was = QFile::permissions(file);
+        if (!QFile::setPermissions(file, mode)) {
+            return fail(error, QStringLiteral("No se pudo cambiar los permisos de %1").arg(file));
+        }
+        done_.append({file, {}, was});
+        return true;
+    }
+    // Puts back everything done; the files it could not put back, with where they are.
+    QStringList undo() {
+        QStringList stranded;
+        while (!done_.isEmpty()) {
+            const Done d = done_.takeLast();
+            if (d.to.isEmpty()) {
+                QFile::setPermissions(d.from, d.was);
+            } else if (::rename(QFile::encodeName(d.to).constData(),
+                                QFile::encodeName(d.from).constData()) != 0) {
+                stranded.append(QStringLiteral("%1 quedó como %2").arg(d.from, d.to));
+            }
+        }
+        return stranded;
+    }
+    void commit() { done_.clear(); }
+
+private:
+    struct Done {
+        QString from, to;  // a rename; `to` empty for a change of mode
+        QFileDevice::Permissions was;
+    };
+    QList<Done> done_;
+};
+
+// The name to set the files of database `file` aside under: "<name>-anterior-<date>-<time>",
+// numbered when a file of that name is there, so that it still opens as a database of that name.
+QString asideBase(const QString& file) {
+    const QString base = baseOf(file);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base + QStringLiteral("-anterior-") + stamp;
+    const auto taken = [&](const QString& candidate) {
+        for (const auto& companion : filesOf(file)) {
+            if (QFileInfo::exists(candidate + companion.second)) return true;
+        }
+        return false;
+    };
+    for (int n = 2; taken(aside); ++n)
+        aside = base + QStringLiteral("-anterior-%1-%2").arg(stamp).arg(n);
+    return aside;
+}
+
+// Makes what the steps ask, under hidden names, then puts it all in place at once; on any
+// failure, or when interrupted before that moment, everything stays (or is put back) as it
+// was, and `error` (which must be given) says why in one line.
+bool carryOut(const QDir& dir, std::vector<Step>& steps, const QDate& today,
+              const Interrupted& interrupted, QString* error) {
+    using Action = Step::Action;
+    const auto cleanUp = [&](bool keepOldLogins = false) {
+        for (Step& s : steps) {
+            s.hold.reset();
+            if (!s.reserved.isEmpty()) removeReserved(s.reserved, keepOldLogins);
+        }
+    };
+    const auto stop = [&] {
+        cleanUp();
+        return fail(error, QStringLiteral("Se interrumpió; no se cambió nada."));
+    };
+    for (Step& s : steps) {
+        if (s.action == Action::Keep) continue;
+        if (interrupted && interrupted()) return stop();
+        s.reserved = reserve(dir, *s.d, error);
+        if (s.reserved.isEmpty()) {
+            cleanUp();
+            return fail(error, *error + QStringLiteral(" No se cambió nada."));
+        }
+        const QString file = s.reserved + QStringLiteral(".db");
+        QString why;
+        const bool made =
+            s.action == Action::GiveLogin
+                ? ado::recordEmbeddedLogin(file, QString::fromUtf8(s.d->user),
+                                           QString::fromUtf8(s.d->password), &why) ||
+                      fail(error, QStringLiteral("No se pudo dar su ingreso a la base de datos "
+                                                 "%1: %2.")
+                                      .arg(nameOf(*s.d), why))
+                : make(file, *s.d, today, interrupted, error);
+        if (!made) {
+            cleanUp();
+            if (interrupted && interrupted()) return stop();
+            return fail(error, *error + QStringLiteral(" No se cambió nada."));
+        }
+    }
+    // A file with a journal beside it may be in the middle of another program's change: it is
+    // never set aside, nor opened here (opening would play the journal back into it). What is
+    // set aside is held meanwhile, so that no other program begins a change of it.
+    for (Step& s : steps) {
+        if (s.action != Action::SetAsideAndMake) continue;
+        const QStringList beside = journalsOf(s.found.file);
+        if (!beside.isEmpty()) {
+            cleanUp();
+            return fail(error, QStringLiteral("El archivo %1 tiene al lado %2, que otro programa "
+                                              "puede estar usando: no se guarda aparte. No se "
+                                              "cambió nada.")
+                                   .arg(s.found.file, beside.join(QStringLiteral(", "))));
+        }
+        s.hold = std::make_unique<Hold>(s.found.file);
+        if (s.hold->result() == Hold::Result::InUse) {
+            cleanUp();
+            return fail(error, QStringLiteral("La base de datos %1 está en uso: otro programa la "
+                                              "tiene bloqueada desde hace más de %2 segundos. No "
+                                              "se cambió nada.")
+                                   .arg(s.found.file)
+                                   .arg(logins::lockWaitSeconds));
+        }
+    }
+    if (interrupted && interrupted()) return stop();
+
+    Switch change;
+    QString why;
+    bool switched = true;
+    for (Step& s : steps) {
+        if (s.action == Action::Keep) continue;
+        const QString name = dir.filePath(nameOf(*s.d));
+        if (s.action == Action::SetAsideAndMake) {
+            const QString aside = asideBase(s.found.file);
+            for (const auto& [from, ext] : filesOf(s.found.file)) {
+                if (!QFileInfo::exists(from)) continue;
+                switched = change.rename(from, aside + ext, &why);
+                if (!switched) break;
+                s.setAside.append(aside + ext);
+            }
+        }
+        if (switched && s.action == Action::GiveLogin) {
+            const QString login = ado::embeddedLoginFile(s.found.file);
+            if (QFileInfo::exists(login))
+                switched =
+                    change.rename(login, s.reserved + QStringLiteral(".acceso-anterior"), &why);
+            switched =
+                switched && change.rename(s.reserved + QStringLiteral(".login"), login, &why);
+            // The engine lets nobody into a database others may read or change.
+            constexpr QFileDevice::Permissions others =
+                QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+            const QFileDevice::Permissions mode = QFile::permissions(s.found.file);
+            if (switched && (mode & others))
+                switched = change.setPermissions(s.found.file, mode & ~others, &why);
+        }
+        if (switched && s.action != Action::GiveLogin) {
+            switched = change.rename(s.reserved + QStringLiteral(".db"),
+                                     name + QStringLiteral(".db"), &why) &&
+                       change.rename(s.reserved + QStringLiteral(".login"),
+                                     name + QStringLiteral(".login"), &why);
+        }
+        if (!switched) break;
+    }
+    // The renames kept on disk before anything is said done.
+    const int folder = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    for (Step& s : steps) s.hold.reset();
+    // The program's own connection has the last word.
+    for (const Step& s : steps) {
+        if (!switched) break;
+        if (s.action == Action::Keep) continue;
+        why = refusal(dir, *s.d);
+        switched = why.isEmpty();
+    }
+    if (!switched) {
+        const QStringList stranded = change.undo();
+        cleanUp(!stranded.isEmpty());
+        return fail(error, stranded.isEmpty()
+                               ? why + QStringLiteral(" No se cambió nada.")
+                               : why + QStringLiteral(" No se pudo dejar todo como estaba: ") +
+                                     stranded.join(QStringLiteral("; ")) + u'.');
+    }
+    change.commit();
+    cleanUp();
+    return true;
+}
+
+// Longer than another run of the tool takes, its waits for locks included.
+constexpr std::chrono::seconds folderWait{60};
+
+// Makes the folder when it is missing, and takes it for this run: one run changes a folder at a
+// time (an flock on the folder itself), and another waits for it.
+std::unique_ptr<vb::FileLock> takeFolder(const QString& folder, const Interrupted& interrupted,
+                                         QString* error) {
+    if (!QDir().mkpath(folder)) {
+        fail(error, QStringLiteral("No se pudo crear la carpeta %1.").arg(folder));
+        return nullptr;
+    }
+    auto lock = std::make_unique<vb::FileLock>(folder, folderWait, interrupted);
+    switch (lock->result()) {
+        case vb::FileLock::Result::Held:
+            removeRunFiles(QDir(folder));
+            return lock;
+        case vb::FileLock::Result::Busy:
+            fail(error, QStringLiteral("Otra ejecución de zentrik-demo-db trabaja en la carpeta "
+                                       "%1 desde hace más de %2 segundos; no se cambió nada.")
+                            .arg(folder)
+                            .arg(folderWait.count()));
+            break;
+        case vb::FileLock::Result::Stopped:
+            fail(error, QStringLiteral("Se interrumpió antes de empezar; no se cambió nada."));
+            break;
+        case vb::FileLock::Result::Missing:
+        case vb::FileLock::Result::Failed:
+            fail(error, QStringLiteral("No se puede reservar la carpeta %1 para esta ejecución: "
+                                       "%2.")
+                            .arg(folder, lock->error()));
+            break;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 bool createDatabases(const QString& folder, const QDate& today, QString* error, Existing existing,
-                     QStringList* setAsideFiles) {
-    if (!QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("%1: cannot create the folder").arg(folder);
-        return false;
-    }
-    const QDir dir(folder);
-    QStringList there;
-    for (const DemoDatabase& d : databases) {
-        if (QFileInfo::exists(fileOf(dir, d))) there.append(fileOf(dir, d));
-    }
-    if (!there.isEmpty() && existing == Existing::Refuse) {
-        if (error) {
-            *error = QStringLiteral(
-                         "La carpeta %1 ya tiene la base de datos %2: no se reemplaza, para no "
-                         "perder sus datos. Para entrar en una base de datos que no admite su "
-                         "usuario, use zentrik-login <carpeta> <base> <usuario>; para hacer la "
-                         "demostración de nuevo, con los archivos actuales guardados aparte, use "
-                         "zentrik-demo-db --reemplazar <carpeta>.")
-                         .arg(folder, there.join(QStringLiteral(" y la base de datos ")));
+                     QStringList* setAsideFiles, const Interrupted& interrupted) {
+    const QString unusable = unusableFolder(folder);
+    if (!unusable.isEmpty()) return fail(error, unusable);
+    const auto refuse = [&](const QStringList& there) {
+        return fail(error,
+                    QStringLiteral("La carpeta %1 ya tiene la base de datos %2: no se reemplaza, "
+                                   "para no perder sus datos. Para entrar en una base de datos "
+                                   "que no admite su usuario, use zentrik-login <carpeta> <base> "
+                                   "<usuario>; para hacer la demostración de nuevo, con los "
+                                   "archivos actuales guardados aparte, use zentrik-demo-db "
+                                   "--reemplazar <carpeta>.")
+                        .arg(folder, there.join(QStringLiteral(" y la base de datos "))));
+    };
+    const auto there = [&] {
+        QStringList found;
+        for (const DemoDatabase& d : databases) {
+            const QString file = ado::findEmbeddedDatabase(folder, nameOf(d));
+            if (!file.isEmpty()) found.append(file);
         }
-        return false;
-    }
-    QStringList moved;
+        return found;
+    };
+    // Refused before the folder is even made.
+    if (existing == Existing::Refuse && !there().isEmpty()) return refuse(there());
+    const std::unique_ptr<vb::FileLock> lock = takeFolder(folder, interrupted, error);
+    if (!lock) return false;
+    const QDir dir(folder);
+    std::vector<Step> steps;
     for (const DemoDatabase& d : databases) {
-        if (!setAside(dir, d, &moved, error)) return false;
+        Step s;
+        s.d = &d;
+        s.found.file = ado::findEmbeddedDatabase(folder, nameOf(d));
+        s.action = s.found.file.isEmpty() ? Step::Action::Make : Step::Action::SetAsideAndMake;
+        if (s.action == Step::Action::SetAsideAndMake) {
+            if (existing == Existing::Refuse) return refuse(there());
+            // One in use is waited for, and left as it is when its lock stays.
+            const logins::Inspection seen = logins::inspect(s.found.file);
+            if (seen.kind == logins::Inspection::Kind::InUse)
+                return fail(error, seen.why + QStringLiteral(" No se cambió nada."));
+        }
+        steps.push_back(std::move(s));
     }
-    if (setAsideFiles) *setAsideFiles = moved;
-    for (const DemoDatabase& d : databases) {
-        if (!make(dir, d, today, error)) return false;
+    QString why;
+    if (!carryOut(dir, steps, today, interrupted, &why)) return fail(error, why);
+    if (setAsideFiles) {
+        setAsideFiles->clear();
+        for (const Step& s : steps) *setAsideFiles += s.setAside;
     }
     return true;
 }
 
 QStringList checkDatabases(const QString& folder) {
+    const QString unusable = unusableFolder(folder);
+    if (!unusable.isEmpty()) return {unusable};
     QStringList problems;
     for (const DemoDatabase& d : databases) {
-        const QString why = refusal(QDir(folder), d);
-        if (!why.isEmpty()) problems.append(why);
+        const State found = examine(QDir(folder), d);
+        if (found.kind != State::Kind::Opens) problems.append(found.why);
     }
     return problems;
 }
 
-bool repairDatabases(const QString& folder, const QDate& today, QStringList* done,
-                     QString* error) {
-    if (!QDir().mkpath(folder)) {
-        if (error) *error = QStringLiteral("No se pudo crear la carpeta %1.").arg(folder);
-        return false;
-    }
+bool repairDatabases(const QString& folder, const QDate& today, QStringList* done, QString* error,
+                     const Interrupted& interrupted) {
+    const QString unusable = unusableFolder(folder);
+    if (!unusable.isEmpty()) return fail(error, unusable);
+    const std::unique_ptr<vb::FileLock> lock = takeFolder(folder, interrupted, error);
+    if (!lock) return false;
     const QDir dir(folder);
+    std::vector<Step> steps;
+    QStringList leftAlone;
     for (const DemoDatabase& d : databases) {
-        const QString name = QString::fromUtf8(d.name);
-        const QString file = fileOf(dir, d);
-        if (!QFileInfo::exists(file)) {
-            if (!make(dir, d, today, error)) return false;
-            done->append(QStringLiteral("Se hizo la base de datos %1 (%2).").arg(name, file));
-            continue;
+        Step s;
+        s.d = &d;
+        s.found = examine(dir, d);
+        switch (s.found.kind) {
+            case State::Kind::Missing:
+                s.action = Step::Action::Make;
+                break;
+            case State::Kind::Opens:
+                s.action = Step::Action::Keep;
+                break;
+            case State::Kind::NeedsLogin:
+                s.action = Step::Action::GiveLogin;
+                break;
+            case State::Kind::NotOurs:
+                s.action = Step::Action::SetAsideAndMake;
+                break;
+            case State::Kind::LeftAlone:
+                leftAlone.append(s.found.why);
+                break;
         }
-        const QString why = refusal(dir, d);
-        if (why.isEmpty()) {
-            done->append(QStringLiteral("La base de datos %1 abre con el ingreso del programa; "
-                                        "queda como está.")
-                             .arg(name));
-            continue;
+        steps.push_back(std::move(s));
+    }
+    if (!leftAlone.isEmpty()) {
+        return fail(error, leftAlone.join(u'\n') + QStringLiteral("\nNo se cambió nada."));
+    }
+    QString why;
+    if (!carryOut(dir, steps, today, interrupted, &why)) return fail(error, why);
+    for (const Step& s : steps) {
+        const QString name = nameOf(*s.d);
+        switch (s.action) {
+            case Step::Action::Keep:
+                done->append(QStringLiteral("La base de datos %1 abre con el ingreso del "
+                                            "programa; queda como está.")
+                                 .arg(name));
+                break;
+            case Step::Action::Make:
+                done->append(QStringLiteral("Se hizo la base de datos %1 (%2).")
+                                 .arg(name, dir.filePath(name + QStringLiteral(".db"))));
+                break;
+            case Step::Action::GiveLogin:
+                done->append(QStringLiteral("La base de datos %1 (%2) no abría con el ingreso "
+                                            "%3 / %4 que le da el programa (%5): se le dio ese "
+                                            "ingreso; sus datos quedan.")
+                                 .arg(name, s.found.file, QString::fromUtf8(s.d->user),
+                                      QString::fromUtf8(s.d->password), lacked(s.found.login)));
+                break;
+            case Step::Action::SetAsideAndMake:
+                done->append(QStringLiteral("%1 No es una base de datos de la demostración: se "
+                                            "guardó aparte (%2) y se hizo de nuevo.")
+                                 .arg(s.found.why, s.setAside.join(QStringLiteral(", "))));
+                break;
         }
-        // Its rows stay when only the login keeps the program out.
-        if (holdsItsTable(file, d) &&
-            logins::giveLogin(file, QString::fromUtf8(d.user), QString::fromUtf8(d.password),
-                              false, nullptr) &&
-            refusal(dir, d).isEmpty()) {
-            done->append(QStringLiteral("%1 Se le dio ese ingreso; sus datos quedan.").arg(why));
-            continue;
-        }
-        QStringList moved;
-        if (!setAside(dir, d, &moved, error) || !make(dir, d, today, error)) return false;
-        done->append(QStringLiteral("%1 No es una base de datos de la demostración: se guardó "
-                                    "aparte (%2) y se hizo de nuevo.")
-                         .arg(why, moved.join(QStringLiteral(", "))));
     }
     return true;
 }
@@ -417,12 +957,12 @@ QString commandLine(const QString& folder) {
 }
 
 QString report(const QString& folder) {
-    // Single quotes keep blanks and ";" of the folder inside the one argument.
+    // Single quotes keep blanks of the folder inside the one argument.
     QString quoted = commandLine(folder);
     quoted.replace(u'\'', QLatin1String("'\\''"));
     return QStringLiteral(
-               "Command line of zentrik (its only argument):\n  '%1'\n"
-               "Connection string (ADO):\n  %2\n")
+               "Línea de comandos de zentrik (su único argumento):\n  '%1'\n"
+               "Cadena de conexión (ADO):\n  %2\n")
         .arg(quoted, connectionString(folder));
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace logins {
 
@@ -16,23 +17,103 @@ constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
 
-// Whether SQLite reads the file as a database: its header and its list of tables, read only.
-bool isDatabase(const QString& file, QString* why) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) *why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-    sqlite3_close(db);
-    return rc == SQLITE_OK;
-}
-
 bool fail(QString* error, const QString& why) {
     if (error) *error = why;
     return false;
 }
 
 }  // namespace
+
+Inspection inspect(const QString& file, const QByteArray& table) {
+    using Kind = Inspection::Kind;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {Kind::Unreadable, false,
+                QStringLiteral("No se puede leer el archivo %1: %2.").arg(file, f.errorString())};
+    const QByteArray head = f.read(20);
+    f.close();
+    // An empty file is an empty database to SQLite; anything else without its header is not.
+    if (!head.isEmpty() && !head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return {Kind::NotADatabase, false,
+                QStringLiteral("El archivo %1 no es una base de datos SQLite.").arg(file)};
+    // SQLite takes in a WAL file it finds beside a database, even one not kept in WAL mode (its
+    // header's bytes 18 and 19 are 2 in that mode): one that is no part of it is not opened.
+    const bool walMode = head.size() >= 20 && head[18] == 2 && head[19] == 2;
+    for (const char* wal : {"-wal", "-shm"}) {
+        const QString beside = file + QLatin1String(wal);
+        if (!walMode && QFileInfo::exists(beside))
+            return {Kind::Unreadable, false,
+                    QStringLiteral("La base de datos %1 no se abre: tiene al lado %2, que no es "
+                                   "suyo, y SQLite lo tomaría como parte de ella.")
+                        .arg(file, beside)};
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    bool holds = false;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, lockWaitSeconds * 1000);
+        rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        // A journal left by a program that ended mid-change is put back by whoever may write:
+        // the engine does so on opening, and so does this look where it may.
+        if (rc == SQLITE_READONLY_ROLLBACK && ::access(QFile::encodeName(file), W_OK) == 0) {
+            sqlite3_close(db);
+            db = nullptr;
+            rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_extended_result_codes(db, 1);
+                sqlite3_busy_timeout(db, lockWaitSeconds * 1000);
+                rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr,
+                                  nullptr);
+            }
+        }
+    }
+    if (rc == SQLITE_OK && !table.isEmpty()) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db,
+                                "SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                "AND name = ?1 COLLATE NOCASE",
+                                -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, table.constData(), static_cast<int>(table.size()),
+                              SQLITE_TRANSIENT);
+            const int step = sqlite3_step(stmt);
+            holds = step == SQLITE_ROW;
+            rc = step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : step;
+        }
+        sqlite3_finalize(stmt);
+        // Its first row read too: a table whose pages are damaged is no table to keep using.
+        if (rc == SQLITE_OK && holds) {
+            const QByteArray query = "SELECT * FROM \"" + table + "\" LIMIT 1";
+            rc = sqlite3_exec(db, query.constData(), nullptr, nullptr, nullptr);
+        }
+    }
+    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    switch (rc & 0xff) {
+        case SQLITE_OK:
+            return {Kind::Database, holds, {}};
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return {Kind::InUse, false,
+                    QStringLiteral("La base de datos %1 está en uso: otro programa la tiene "
+                                   "bloqueada desde hace más de %2 segundos.")
+                        .arg(file)
+                        .arg(lockWaitSeconds)};
+        case SQLITE_NOTADB:
+            return {Kind::NotADatabase, false,
+                    QStringLiteral("El archivo %1 no es una base de datos SQLite.").arg(file)};
+        case SQLITE_CORRUPT:
+            return {Kind::Damaged, false,
+                    QStringLiteral("La base de datos %1 está dañada: SQLite no puede leerla "
+                                   "(%2).")
+                        .arg(file, message)};
+        default:
+            return {
+                Kind::Unreadable, false,
+                QStringLiteral("No se puede leer la base de datos %1 (%2).").arg(file, message)};
+    }
+}
 
 QString databaseFile(const QString& folder, const QString& base, QString* error) {
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
@@ -50,26 +131,20 @@ QString databaseFile(const QString& folder, const QString& base, QString* error)
                         .arg(base));
         return {};
     }
-    // As the engine finds it: the exact name first, then the name in another case.
-    const QDir dir(folder);
-    const QString wanted = name + QStringLiteral(".db");
-    QString file;
-    if (QFileInfo(dir.filePath(wanted)).isFile()) {
-        file = dir.filePath(wanted);
-    } else {
-        for (const QString& entry : dir.entryList(QDir::Files)) {
-            if (entry.compare(wanted, Qt::CaseInsensitive) == 0) file = dir.filePath(entry);
-        }
-    }
+    const QString file = ado::findEmbeddedDatabase(folder, name);
     if (file.isEmpty()) {
         fail(error, QStringLiteral("No existe la base de datos %1 en la carpeta %2 (el archivo "
                                    "%3).")
-                        .arg(name, folder, wanted));
+                        .arg(name, folder, name + QStringLiteral(".db")));
         return {};
     }
-    QString why;
-    if (!isDatabase(file, &why)) {
-        fail(error, QStringLiteral("El archivo %1 no es una base de datos: %2.").arg(file, why));
+    const Inspection found = inspect(file);
+    if (found.kind == Inspection::Kind::NotADatabase) {
+        fail(error, QStringLiteral("El archivo %1 no es una base de datos.").arg(file));
+        return {};
+    }
+    if (found.kind != Inspection::Kind::Database) {
+        fail(error, found.why);
         return {};
     }
     return file;

@@ -1,10 +1,33 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Logins of an embedded database made elsewhere (by another program, by sqlite3, or restored
 // without its login file): the work of zentrik-login, shared with the demo tool's repair.
 namespace logins {
+
+// How long the tools wait for a lock another program holds on a database: longer than the
+// program's own writes hold one, short enough to tell the user soon.
+constexpr int lockWaitSeconds = 5;
+
+// What a file that bears a database's name is, as SQLite reads it.
+struct Inspection {
+    enum class Kind {
+        Database,      // an SQLite database it reads
+        NotADatabase,  // no SQLite header: some other file
+        InUse,         // another program holds it locked for longer than the wait
+        Damaged,       // an SQLite database it cannot read whole
+        Unreadable,    // the file cannot be opened or read
+    };
+    Kind kind = Kind::Unreadable;
+    bool holdsTable = false;  // a database holding the table asked for
+    QString why;              // in Spanish, for all but a database
+};
+
+// Reads `file` without changing it, waiting lockWaitSeconds for a lock another program holds;
+// `table`, when given, is looked for in it.
+Inspection inspect(const QString& file, const QByteArray& table = {});
 
 // The file of database `base` in `folder`, found as the embedded engine finds it (the name
 // ".db", without regard to case), once it is known to be an SQLite database. Empty, with the

@@ -39,23 +39,22 @@ bool matches(const QList<vb::Variant>& criteria, int index, const QString& value
 
 }  // namespace
 
-SqliteBackend::SqliteBackend()
-    : connectionName_(QStringLiteral("zentrik-ado-%1").arg(++connectionCounter)) {}
-
-SqliteBackend::~SqliteBackend() {
-    close();
-}
-
-QString SqliteBackend::findDatabaseFile(const QString& name) const {
-    const QDir dir(folder_);
+QString findEmbeddedDatabase(const QString& folder, const QString& name) {
+    const QDir dir(folder);
     const QString wanted = name + QStringLiteral(".db");
     if (QFileInfo(dir.filePath(wanted)).isFile()) return dir.filePath(wanted);
-    // Database names are not case-sensitive on SQL Server; file names here are.
     const QStringList entries = dir.entryList(QDir::Files);
     for (const QString& entry : entries) {
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.filePath(entry);
     }
     return {};
+}
+
+SqliteBackend::SqliteBackend()
+    : connectionName_(QStringLiteral("zentrik-ado-%1").arg(++connectionCounter)) {}
+
+SqliteBackend::~SqliteBackend() {
+    close();
 }
 
 void SqliteBackend::open(const ConnectionSettings& settings) {
@@ -89,7 +88,7 @@ void SqliteBackend::open(const ConnectionSettings& settings) {
         openFile(QStringLiteral(":memory:"));
         return;
     }
-    const QString file = findDatabaseFile(database_);
+    const QString file = findEmbeddedDatabase(folder_, database_);
     if (file.isEmpty()) {
         throw ProviderFailure{{sqlServerError(
             4060, QStringLiteral("Cannot open database \"%1\" requested by the login. The "
@@ -165,7 +164,7 @@ void SqliteBackend::close() {
 void SqliteBackend::setDefaultDatabase(const QString& name) {
     const QString wanted = name.trimmed();
     if (jet_ || wanted.compare(database_, Qt::CaseInsensitive) == 0) return;
-    const QString file = findDatabaseFile(wanted);
+    const QString file = findEmbeddedDatabase(folder_, wanted);
     if (file.isEmpty()) {
         throw ProviderFailure{{Error{err::ProviderFailure,
                                      QStringLiteral("Database '%1' does not exist. Make sure "

@@ -14,6 +14,11 @@ struct sqlite3_stmt;
 
 namespace ado {
 
+// The file of database `name` in the embedded server's `folder`: "<name>.db", or the same name
+// in another letter case (database names are not case-sensitive on SQL Server; file names here
+// are). Empty when there is none.
+QString findEmbeddedDatabase(const QString& folder, const QString& name);
+
 // The embedded engine: an SQLite database file opened through Qt's QSQLITE driver, whose
 // statements run on the driver's sqlite3 handle. SQL Server's text goes through the
 // translator first; SQL Server's transaction nesting count is kept across calls.
@@ -61,7 +66,6 @@ private:
     void applyTransaction(Tx tx, BatchOutcome& out);
     bool exec(const char* sql, BatchOutcome& out);
     void describeEditing(sqlite3_stmt* stmt, bool rowidFirst, ResultSet& rs);
-    QString findDatabaseFile(const QString& name) const;
 
     QString connectionName_;
     sqlite3* db_ = nullptr;

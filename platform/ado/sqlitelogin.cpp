@@ -1,6 +1,7 @@
 #include "platform/ado/sqlitelogin.h"
 
 #include "platform/ado/errors.h"
+#include "platform/vb/filelock.h"
 #include "platform/vb/safefile.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 
 namespace ado {
 
@@ -35,11 +38,22 @@ struct RecordedLogin {
     }
 };
 
-QList<RecordedLogin> recordedLogins(const QString& path) {
+// The logins a login file records; nothing when it exists but cannot be read (`why` says why),
+// none when it does not exist.
+std::optional<QList<RecordedLogin>> recordedLogins(const QString& path, QString* why = nullptr) {
     QList<RecordedLogin> logins;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return logins;
-    for (const QByteArray& line : f.readAll().split('\n')) {
+    if (!f.exists()) return logins;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (why) *why = f.errorString();
+        return std::nullopt;
+    }
+    for (const QByteArray& line : bytes.split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split('\t');
         if (parts.size() == 3) logins.append({QString::fromUtf8(parts[0]), parts[1], parts[2]});
     }
@@ -59,31 +73,62 @@ bool openToOthers(const QFile& f) {
 
 }  // namespace
 
-void checkEmbeddedLogin(const QString& databaseFile, const QString& user,
-                        const QString& password) {
+LoginRefusal embeddedLoginRefusal(const QString& databaseFile, const QString& user,
+                                  const QString& password, QString* why) {
+    const auto refused = [&](LoginRefusal kind, const QString& text) {
+        if (why) *why = text;
+        return kind;
+    };
     const QString blocked = QStringLiteral(
         " puede ser leído o modificado por otros usuarios: no se admite ningún ingreso hasta "
         "que sólo su dueño pueda leerlo y modificarlo (chmod 600).");
     QFile f(embeddedLoginFile(databaseFile));
     if (!f.exists()) {
-        refuseLogin(QStringLiteral("No existe el archivo de acceso %1: la base de datos no "
-                                   "registra ningún ingreso y no se admite ninguno. Para "
-                                   "registrar uno ejecute: zentrik-login <carpeta> <base> "
-                                   "<usuario>")
-                        .arg(f.fileName()));
+        return refused(LoginRefusal::NoLoginFile,
+                       QStringLiteral("No existe el archivo de acceso %1: la base de datos no "
+                                      "registra ningún ingreso y no se admite ninguno. Para "
+                                      "registrar uno ejecute: zentrik-login <carpeta> <base> "
+                                      "<usuario>")
+                           .arg(f.fileName()));
     }
-    if (openToOthers(f))
-        refuseLogin(QStringLiteral("El archivo de acceso %1").arg(f.fileName()) + blocked);
-    if (openToOthers(QFile(databaseFile)))
-        refuseLogin(QStringLiteral("El archivo de base de datos %1").arg(databaseFile) + blocked);
-    const QList<RecordedLogin> logins = recordedLogins(f.fileName());
-    const bool admitted = std::any_of(logins.begin(), logins.end(), [&](const RecordedLogin& l) {
+    if (openToOthers(f)) {
+        return refused(LoginRefusal::LoginFileOpen,
+                       QStringLiteral("El archivo de acceso %1").arg(f.fileName()) + blocked);
+    }
+    if (openToOthers(QFile(databaseFile))) {
+        return refused(
+            LoginRefusal::DatabaseOpen,
+            QStringLiteral("El archivo de base de datos %1").arg(databaseFile) + blocked);
+    }
+    QString unreadable;
+    const std::optional<QList<RecordedLogin>> logins = recordedLogins(f.fileName(), &unreadable);
+    if (!logins) {
+        return refused(LoginRefusal::UnreadableLoginFile,
+                       QStringLiteral("No se puede leer el archivo de acceso %1 (%2): no se "
+                                      "admite ningún ingreso.")
+                           .arg(f.fileName(), unreadable));
+    }
+    const bool admitted = std::any_of(logins->begin(), logins->end(), [&](const RecordedLogin& l) {
         return l.isUser(user) && passwordDigest(l.salt, password) == l.digest;
     });
-    if (!admitted) refuseLogin(QStringLiteral("Login failed for user '%1'.").arg(user));
+    if (!admitted) {
+        return refused(LoginRefusal::NotRecorded,
+                       QStringLiteral("Login failed for user '%1'.").arg(user));
+    }
+    return LoginRefusal::None;
+}
+
+void checkEmbeddedLogin(const QString& databaseFile, const QString& user,
+                        const QString& password) {
+    QString why;
+    if (embeddedLoginRefusal(databaseFile, user, password, &why) != LoginRefusal::None)
+        refuseLogin(why);
 }
 
 namespace {
+
+// How long a writer waits for another to be done with the same database's logins.
+constexpr std::chrono::seconds loginLockWait{30};
 
 // Writes the login file with this login, after the others it records when `keepOthers`.
 bool writeLogin(const QString& databaseFile, const QString& user, const QString& password,
@@ -94,9 +139,40 @@ bool writeLogin(const QString& databaseFile, const QString& user, const QString&
         if (error) *error = QStringLiteral("%1: not a login name: '%2'").arg(path, user);
         return false;
     }
+    // The database's logins are changed by one writer at a time, from reading the file to
+    // replacing it; the lock is an flock on the database file, taken when the file is there.
+    const vb::FileLock lock(databaseFile, loginLockWait);
+    if (lock.result() == vb::FileLock::Result::Failed) {
+        if (error) {
+            *error = QStringLiteral("No se puede abrir %1 para cambiar sus ingresos: %2.")
+                         .arg(databaseFile, lock.error());
+        }
+        return false;
+    }
+    if (lock.result() == vb::FileLock::Result::Busy) {
+        if (error) {
+            *error = QStringLiteral(
+                         "Otro programa está cambiando los ingresos de %1 desde hace "
+                         "más de %2 segundos.")
+                         .arg(databaseFile)
+                         .arg(loginLockWait.count());
+        }
+        return false;
+    }
     QByteArray text;
     if (keepOthers) {
-        for (const RecordedLogin& l : recordedLogins(path)) {
+        QString why;
+        const std::optional<QList<RecordedLogin>> logins = recordedLogins(path, &why);
+        if (!logins) {
+            if (error) {
+                *error = QStringLiteral(
+                             "No se puede leer el archivo de acceso %1 (%2): no se "
+                             "reemplaza, para no perder los ingresos que registra.")
+                             .arg(path, why);
+            }
+            return false;
+        }
+        for (const RecordedLogin& l : *logins) {
             if (!l.isUser(name)) text += l.user.toUtf8() + '\t' + l.salt + '\t' + l.digest + '\n';
         }
     }

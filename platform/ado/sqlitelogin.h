@@ -10,6 +10,10 @@ namespace ado {
 // to a database without that file, or whose file or login file others may read or change. The
 // user compares without regard to case, the password exactly.
 //
+// Writing a login holds the database's login lock from reading the file to replacing it, so
+// that two writers at once each keep the other's login; a login file that exists but cannot be
+// read is never taken for an empty one. On failure nothing changes.
+//
 // Records the one login the database lets in, in place of those it recorded.
 bool recordEmbeddedLogin(const QString& databaseFile, const QString& user, const QString& password,
                          QString* error = nullptr);
@@ -20,6 +24,20 @@ bool addEmbeddedLogin(const QString& databaseFile, const QString& user, const QS
 
 // The login file of the database file `databaseFile`.
 QString embeddedLoginFile(const QString& databaseFile);
+
+// Why the engine refuses a login to a database, for those who put it right.
+enum class LoginRefusal {
+    None,                 // it lets the login in
+    NoLoginFile,          // the database records no login
+    UnreadableLoginFile,  // the login file cannot be read, so no login is known
+    LoginFileOpen,        // others may read or change the login file
+    DatabaseOpen,         // others may read or change the database file
+    NotRecorded,          // the login file does not record this user with this password
+};
+// Why this login is refused, with the refusal's text (the one checkEmbeddedLogin raises) in
+// `why`; None when it is let in.
+LoginRefusal embeddedLoginRefusal(const QString& databaseFile, const QString& user,
+                                  const QString& password, QString* why = nullptr);
 // Raises SQL Server's refused login (ProviderFailure, 18456) unless the database records this
 // login, and both the database and its login file are its owner's alone: what others can read
 // or change guards nothing. A database that records no login lets none in, as SQL Server

@@ -101,7 +101,7 @@ TEST_F(ProgramaTest, TheStartReachesAConnectedForm) {
 QString lineaImpresa(const QString& salida) {
     const QStringList lineas = salida.split(u'\n');
     for (qsizetype i = 0; i + 1 < lineas.size(); ++i) {
-        if (!lineas[i].startsWith(QLatin1String("Command line of zentrik"))) continue;
+        if (!lineas[i].startsWith(QStringLiteral("Línea de comandos de zentrik"))) continue;
         QString arg = lineas[i + 1].trimmed();
         arg.replace(QLatin1String("'\\''"), QLatin1String("'"));
         if (arg.startsWith(u'\'') && arg.endsWith(u'\'')) arg = arg.mid(1, arg.size() - 2);

@@ -19,6 +19,9 @@
 namespace {
 
 using demotest::exec;
+using demotest::logged;
+using demotest::loggedRows;
+using demotest::logSomeRows;
 using demotest::values;
 
 class DemoDatabases : public ::testing::Test {
@@ -148,34 +151,11 @@ TEST_F(DemoDatabases, LetInOnlyTheirOwnLogin) {
     EXPECT_EQ(mayusculas.State(), ado::adStateOpen);
 }
 
-// Rows the suite logged into a demo folder after it was made: two errors and an access in the
-// main database, a setting in the statistics one.
-void logSomeRows(const QString& folder) {
-    ASSERT_EQ(exec(QDir(folder).filePath("DEMO.db"),
-                   "INSERT INTO AUX_ERR (Proceso, Error, Usuario) VALUES ('Ventas', 1, 'ana');"
-                   "INSERT INTO AUX_ERR (Proceso, Error, Usuario) VALUES ('Stock', 2, 'luis');"
-                   "INSERT INTO Control_Acceso (Maquina, Usuario) VALUES ('CAJA09', 'ana');"),
-              QString());
-    ASSERT_EQ(exec(QDir(folder).filePath("KQ_ESTADISTICAS.db"),
-                   "INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('Propia', 'sí')"),
-              QString());
-}
-
-QStringList loggedRows(const QString& folder) {
-    return values(QDir(folder).filePath("DEMO.db"),
-                  "SELECT Proceso || Error || Usuario FROM AUX_ERR WHERE Error < 10 UNION ALL "
-                  "SELECT Maquina FROM Control_Acceso") +
-           values(QDir(folder).filePath("KQ_ESTADISTICAS.db"),
-                  "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'Propia'");
-}
-
-const QStringList logged{"Ventas1ana", "Stock2luis", "CAJA09", "sí"};
-
 // Made again on a folder that holds them, the demo databases are left as they are: the rows
 // logged into them since stay. Only a plain request makes them anew, the old files set aside.
 TEST_F(DemoDatabases, AreNeverMadeAgainOverTheOnesThereUnlessSetAside) {
     const QString folder = dir.filePath("demo");
-    logSomeRows(folder);
+    ASSERT_EQ(logSomeRows(folder), QString());
     const demotest::Snapshot before = demotest::snapshot(folder);
     QString error;
     EXPECT_FALSE(demo::createDatabases(folder, today, &error));
@@ -215,7 +195,7 @@ TEST(DemoToolTest, RunAgainOnItsFolderKeepsTheRowsLoggedSince) {
     QTemporaryDir dir;
     const QString folder = dir.filePath("demo");
     ASSERT_EQ(demotest::run(tool, {folder}).status, 0);
-    logSomeRows(folder);
+    ASSERT_EQ(logSomeRows(folder), QString());
     ASSERT_EQ(loggedRows(folder), logged);
     const demotest::Snapshot before = demotest::snapshot(folder);
     for (const QStringList& arguments : {QStringList{folder}, QStringList{"--", folder}}) {
@@ -238,7 +218,7 @@ TEST(DemoToolTest, RunAgainOnItsFolderKeepsTheRowsLoggedSince) {
 
     const demotest::Run anew = demotest::run(tool, {"--reemplazar", folder});
     EXPECT_EQ(anew.status, 0) << anew.err.toStdString();
-    EXPECT_TRUE(anew.out.contains("Command line of zentrik")) << anew.out.toStdString();
+    EXPECT_TRUE(anew.out.contains("Línea de comandos de zentrik")) << anew.out.toStdString();
     EXPECT_EQ(loggedRows(folder), QStringList());
     EXPECT_EQ(demotest::refusal(folder, "DEMO", "demo", "demo", "AUX_ERR"), QString());
     const QStringList kept = QDir(folder).entryList({"*-anterior-*"}, QDir::Files);
@@ -293,7 +273,7 @@ TEST(DemoToolTest, ChecksAndRepairsTheLoginsTheProgramOpensTheDatabasesWith) {
         QTemporaryDir dir;
         const QString folder = dir.filePath("demo");
         ASSERT_EQ(demotest::run(tool, {folder}).status, 0);
-        logSomeRows(folder);
+        ASSERT_EQ(logSomeRows(folder), QString());
         EXPECT_EQ(demotest::run(tool, {"--comprobar", folder}).status, 0);
         c.spoil(QDir(folder));
         const demotest::Snapshot spoilt = demotest::snapshot(folder);
@@ -304,6 +284,8 @@ TEST(DemoToolTest, ChecksAndRepairsTheLoginsTheProgramOpensTheDatabasesWith) {
 
         const demotest::Run repair = demotest::run(tool, {"--reparar", folder});
         EXPECT_EQ(repair.status, 0) << repair.err.toStdString();
+        // What it put right is told as done: not with the advice to put it right by hand.
+        EXPECT_FALSE(repair.out.contains("zentrik-login")) << repair.out.toStdString();
         EXPECT_EQ(demotest::run(tool, {"--comprobar", folder}).status, 0);
         EXPECT_EQ(demotest::refusal(folder, "DEMO", "demo", "demo", "AUX_ERR"), QString());
         EXPECT_EQ(demotest::refusal(folder, "KQ_ESTADISTICAS", "KQ_ESTADISTICAS",
@@ -325,6 +307,24 @@ TEST(DemoToolTest, ChecksAndRepairsTheLoginsTheProgramOpensTheDatabasesWith) {
     EXPECT_EQ(demotest::run(tool, {"--comprobar", folder}).status, 0);
 }
 
+// A folder the tool cannot make is said so, in Spanish, whatever it was asked.
+TEST(DemoToolTest, AFolderItCannotMakeIsSaidSo) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath("archivo"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = dir.filePath("archivo/demo");
+    for (const QStringList& arguments : {QStringList{folder}, QStringList{"--reemplazar", folder},
+                                         QStringList{"--reparar", folder}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const demotest::Run r = demotest::run(QStringLiteral(ZX_DEMO_TOOL), arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(
+            r.err,
+            QStringLiteral("zentrik-demo-db: No se pudo crear la carpeta %1.\n").arg(folder));
+    }
+}
+
 // The tool's command line: --help prints the usage, an unknown option is refused, and neither
 // ever makes a folder named after it; "--" lets a folder start with "-".
 TEST(DemoToolTest, OptionsAreNeverTakenForAFolder) {
@@ -334,13 +334,13 @@ TEST(DemoToolTest, OptionsAreNeverTakenForAFolder) {
         const char* printed;  // on the standard output when the status is 0, else on the error
         const char* made;     // the one folder made, if any
     } cases[] = {
-        {{"--help"}, 0, "usage: zentrik-demo-db [--] <folder>", nullptr},
-        {{"-h"}, 0, "usage: zentrik-demo-db [--] <folder>", nullptr},
-        {{"--bogus"}, 2, "zentrik-demo-db: unknown option '--bogus'", nullptr},
-        {{"-x", "demo"}, 2, "zentrik-demo-db: unknown option '-x'", nullptr},
-        {{}, 2, "usage: zentrik-demo-db [--] <folder>", nullptr},
-        {{"uno", "dos"}, 2, "usage: zentrik-demo-db [--] <folder>", nullptr},
-        {{"--", "-demo"}, 0, "Command line of zentrik", "-demo"},
+        {{"--help"}, 0, "uso: zentrik-demo-db [--] <carpeta>", nullptr},
+        {{"-h"}, 0, "uso: zentrik-demo-db [--] <carpeta>", nullptr},
+        {{"--bogus"}, 2, "zentrik-demo-db: opción desconocida '--bogus'", nullptr},
+        {{"-x", "demo"}, 2, "zentrik-demo-db: opción desconocida '-x'", nullptr},
+        {{}, 2, "uso: zentrik-demo-db [--] <carpeta>", nullptr},
+        {{"uno", "dos"}, 2, "uso: zentrik-demo-db [--] <carpeta>", nullptr},
+        {{"--", "-demo"}, 0, "Línea de comandos de zentrik", "-demo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());

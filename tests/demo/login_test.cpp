@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ constexpr QFile::Permissions othersMay = QFile::ReadGroup | QFile::WriteGroup | 
 TEST_F(ZentrikLogin, GivesADatabaseMadeElsewhereALoginAndTouchesNothingElse) {
     EXPECT_NE(opens("ana", "secreta"), QString());
     const QStringList before = rows();
-    const QByteArray bytes = demotest::snapshot(dir.path()).value("VENTAS.db").first;
+    const QString bytes = demotest::snapshot(dir.path()).value("VENTAS.db").first;
 
     const demotest::Run given = demotest::run(tool, {dir.path(), "VENTAS", "ana"}, "secreta\n");
     EXPECT_EQ(given.status, 0) << given.err.toStdString();
@@ -193,6 +194,73 @@ TEST_F(ZentrikLogin, AsksThePasswordTwiceWithoutEchoOnATerminal) {
     EXPECT_EQ(typed.status, 0) << typed.shown.toStdString();
     EXPECT_TRUE(typed.shown.contains("Contraseña")) << typed.shown.toStdString();
     EXPECT_FALSE(typed.shown.contains("secreta")) << typed.shown.toStdString();
+    EXPECT_EQ(opens("ana", "secreta"), QString());
+}
+
+// Two runs at once on one database, each giving a user of its own: both logins stay, every
+// time, and the program opening the database meanwhile with a login recorded before is never
+// refused (it never reads half a login file).
+TEST_F(ZentrikLogin, TwoRunsAtOnceKeepBothLogins) {
+    ASSERT_EQ(demotest::run(tool, {dir.path(), "VENTAS", "ana"}, "secreta\n").status, 0);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const QString alfa = QStringLiteral("alfa%1").arg(round);
+        const QString beta = QStringLiteral("beta%1").arg(round);
+        QProcess first, second;
+        first.start(tool, {dir.path(), "VENTAS", alfa});
+        second.start(tool, {dir.path(), "VENTAS", beta});
+        first.write("clave de alfa\n");
+        second.write("clave de beta\n");
+        first.closeWriteChannel();
+        second.closeWriteChannel();
+        int refused = 0;
+        while (first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning) {
+            refused += !opens("ana", "secreta").isEmpty();
+            first.waitForFinished(1);
+            second.waitForFinished(1);
+        }
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+        EXPECT_EQ(refused, 0);
+        EXPECT_EQ(opens(alfa.toUtf8().constData(), "clave de alfa"), QString());
+        EXPECT_EQ(opens(beta.toUtf8().constData(), "clave de beta"), QString());
+    }
+    EXPECT_EQ(opens("alfa0", "clave de alfa"), QString());
+    EXPECT_EQ(opens("ana", "secreta"), QString());
+}
+
+// A login file its owner may write but not read is refused, saying so: it is never taken for
+// an empty one and replaced by the new login alone.
+TEST_F(ZentrikLogin, ALoginFileThatCannotBeReadIsRefused) {
+    ASSERT_EQ(demotest::run(tool, {dir.path(), "VENTAS", "ana"}, "secreta\n").status, 0);
+    const QString login = dir.filePath("VENTAS.login");
+    ASSERT_TRUE(QFile::setPermissions(login, QFile::WriteOwner));
+    const demotest::Snapshot before = demotest::snapshot(dir.path());
+    const demotest::Run r = demotest::runAsAnotherUser(tool, {dir.path(), "VENTAS", "beto"},
+                                                       {dir.path()}, "clave de beto\n");
+    EXPECT_EQ(r.status, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(login)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("No se cambió nada")) << r.err.toStdString();
+    EXPECT_EQ(demotest::snapshot(dir.path()), before);
+    ASSERT_TRUE(QFile::setPermissions(login, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(opens("ana", "secreta"), QString());
+}
+
+// A database another program holds (its lock taken, its write not committed) is said to be in
+// use, not to be no database; nothing changes, and the other program's commit keeps its row.
+TEST_F(ZentrikLogin, ADatabaseInUseIsSaidToBeInUse) {
+    demotest::LockHolder other(dir.filePath("VENTAS.db"),
+                               "INSERT INTO AUX_ERR (Proceso, Usuario) VALUES ('Caja', 'otro')");
+    ASSERT_TRUE(other.holding()) << other.problem().toStdString();
+    const demotest::Snapshot before = demotest::snapshot(dir.path());
+    const demotest::Run r = demotest::run(tool, {dir.path(), "VENTAS", "ana"}, "secreta\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("en uso")) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("no es una base de datos")) << r.err.toStdString();
+    EXPECT_EQ(demotest::snapshot(dir.path()), before);
+    EXPECT_EQ(other.commit(), QString());
+    EXPECT_EQ(rows(), (QStringList{"Ventasana", "Stockluis", "Cajaotro"}));
+    EXPECT_EQ(demotest::run(tool, {dir.path(), "VENTAS", "ana"}, "secreta\n").status, 0);
     EXPECT_EQ(opens("ana", "secreta"), QString());
 }
 

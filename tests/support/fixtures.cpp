@@ -222,20 +222,6 @@ QString mountSmallDisk(const QString& folder, qint64 bytes) {
     return {};
 }
 
-// Gives back `bytes` of the filler "relleno" of a full disk, and checks that the file
-// system then has exactly that much room.
-bool leaveFree(const QString& folder, qint64 bytes) {
-    if (bytes == 0) return true;
-    const QByteArray filler = QFile::encodeName(QDir(folder).filePath("relleno"));
-    struct stat st {};
-    if (::stat(filler.constData(), &st) != 0 || st.st_size < bytes ||
-        ::truncate(filler.constData(), st.st_size - bytes) != 0)
-        return false;
-    struct statvfs fs {};
-    return ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
-           static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) == bytes;
-}
-
 }  // namespace
 
 std::optional<SmallDiskRun> onSmallDisk(const std::function<bool(const QString& folder)>& f,
@@ -342,6 +328,18 @@ int fileMode(const QString& path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return static_cast<int>(st.st_mode & 07777);
+}
+
+bool leaveFree(const QString& folder, qint64 bytes, const QString& name) {
+    if (bytes == 0) return true;
+    const QByteArray filler = QFile::encodeName(QDir(folder).filePath(name));
+    struct stat st {};
+    if (::stat(filler.constData(), &st) != 0 || st.st_size < bytes ||
+        ::truncate(filler.constData(), st.st_size - bytes) != 0)
+        return false;
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 &&
+           static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) == bytes;
 }
 
 bool fillDisk(const QString& folder, const QString& name) {

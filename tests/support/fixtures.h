@@ -150,6 +150,10 @@ std::optional<SmallDiskRun> onSmallDisk(const std::function<bool(const QString& 
 // Fills the file system that holds `folder` with the file `name` until nothing more fits.
 // False when it ends for any other reason.
 bool fillDisk(const QString& folder, const QString& name = QStringLiteral("relleno"));
+// Gives back `bytes` (a whole number of 4 KiB pages) of the filler `name` of a disk fillDisk
+// filled. False unless the file system then has exactly that much room.
+bool leaveFree(const QString& folder, qint64 bytes,
+               const QString& name = QStringLiteral("relleno"));
 // A writer on a full disk: on a small disk whose file `name` holds `old` and where nothing
 // more fits (the filler is "relleno"), `write` gets that file's path. A writer that raises
 // answers False. With `freeBytes` (a whole number of 4 KiB pages) the filler leaves exactly
