@@ -2,6 +2,7 @@
 
 #include "platform/ado/datatype.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vberror.h"
 
 namespace columnfit {
@@ -64,11 +65,8 @@ QHash<const ado::Connection*, QHash<QString, Entrada>>& guardadas() {
 }  // namespace
 
 QString corta(const QString& texto, long tamano) {
-    if (tamano <= 0 || texto.size() <= tamano) return texto;
-    qsizetype fin = tamano;
-    // The first half of a pair alone would be a character the engine cannot store.
-    if (texto.at(fin - 1).isHighSurrogate() && texto.at(fin).isLowSurrogate()) --fin;
-    return texto.left(fin);
+    if (tamano <= 0) return texto;
+    return vb::LeftWhole(texto, tamano);
 }
 
 QHash<QString, long> tamanos(ado::Connection& cnn, const QString& tabla) {

@@ -234,6 +234,31 @@ TEST_F(ErrorTableTest, GrabaErrorDatesTheRowWithTheLocalClocksReading) {
     }
 }
 
+// A description cut to its 250 characters never keeps half of a character outside the Basic
+// Multilingual Plane (an emoji is two code units): the half would be stored as "?".
+TEST_F(ErrorTableTest, GrabaErrorNeverEndsTheDescriptionInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");   // U+1F600
+    const QString clave = QString::fromUtf8("\xF0\x9D\x84\x9E");  // U+1D11E
+    const struct {
+        const char* name;
+        QString descripcion;
+        QString guardada;
+    } cases[] = {
+        {"emoji at 250", QString(249, u'x') + cara + "resto", QString(249, u'x') + " "},
+        {"emoji at 249", QString(248, u'x') + cara + "resto", QString(248, u'x') + cara},
+        {"emoji at 251", QString(250, u'x') + cara, QString(250, u'x')},
+        {"clef at 250", QString(249, u'x') + clave + clave, QString(249, u'x') + " "},
+    };
+    abre();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM AUX_ERR");
+        QString proceso = "Ventas";
+        ModGlobal::GrabaError("select 1", proceso, 8152, c.descripcion);
+        EXPECT_EQ(data.rows("SELECT Descripcion FROM AUX_ERR"), QList<QStringList>{{c.guardada}});
+    }
+}
+
 // A script longer than the sql column is stored cut rather than lost.
 TEST_F(ErrorTableTest, GrabaErrorCutsTheScriptToTheColumn) {
     data.exec("DROP TABLE AUX_ERR");
