@@ -5,6 +5,7 @@
 #include "platform/ado/sqlitebackend.h"
 #include "platform/ado/tsql/builder.h"
 #include "platform/vb/datetime.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vberror.h"
 
 #include <QDateTime>
@@ -152,7 +153,7 @@ QList<ErrorRow> errorRowsBefore(const QDate& today) {
                 .replace(QStringLiteral("%3"), amount)
                 .replace(QStringLiteral("%4"), article);
         };
-        r.description = fill(r.incident->description).left(250);
+        r.description = vb::LeftWhole(fill(r.incident->description), 250);
         r.sql = fill(r.incident->sql);
         rows.append(r);
     }
