@@ -4,6 +4,7 @@
 #include "core/errordialog.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "db/column_fit.h"
 #include "db/db_dll.h"
 #include "db/sql_text.h"
 #include "platform/vb/conversions.h"
@@ -76,6 +77,9 @@ void ReciboPagoCobranza::Genera() {
         gDB().EjecutaConsultaSQL(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = '") +
                                  sqltext::comillas(gSeccionIni) + u'\'');
     });
+    // The columns' sizes are read before the row is opened, as an engine that serves one
+    // statement at a time would refuse the read while the row's recordset is open.
+    step([&] { columnfit::tamanos(gDB().gCnn, QStringLiteral("AUX_MV_CPTE")); });
     step([&] {
         gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux, nullptr,
                              ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
@@ -281,7 +285,12 @@ void ReciboPagoCobranza::OrigenSegunAsiento(const QString& TCO4, const QString& 
 }
 
 void ReciboPagoCobranza::asigna(const QString& columna, const vb::Variant& valor) {
-    step([&] { rsAux.Fields(columna).setValue(valor); });
+    // Each text cut to its column as the database defines it: a long bank name or cheque
+    // number must not cost the receipt its row.
+    step([&] {
+        rsAux.Fields(columna).setValue(
+            columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTE"), columna, valor));
+    });
 }
 
 bool ReciboPagoCobranza::hayFila(const ado::Recordset& rs) {

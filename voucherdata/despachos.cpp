@@ -1,5 +1,6 @@
 #include "voucherdata/work_table_build.h"
 
+#include "db/column_fit.h"
 #include "db/db_dll.h"
 #include "platform/vb/strings.h"
 #include "platform/vendrix/clsutil.h"
@@ -57,7 +58,11 @@ void WorkTableBuild::dispatchNote(const QString& lote) {
                    QStringLiteral(" Orig.") +
                    vb::Trim(gUtil().NuloAVacio(rs[QStringLiteral("Descripcion")]));
         });
-        paso([&] { nota = gUtil().LimpiaTexto(nota); });
+        // Cut to the column before the test too, so that the test finds a note already written.
+        paso([&] {
+            nota = columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTE"),
+                                     QStringLiteral("SECCION"), gUtil().LimpiaTexto(nota));
+        });
         // One note per text and voucher on this station: the test and the insert go together.
         paso([&] {
             const QString clave = quoted(station());
@@ -87,7 +92,8 @@ void WorkTableBuild::batchesRow(const QString& lista) {
         execute(QStringLiteral("INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,"
                                "Tipo,SECCION) VALUES (") +
                 quoted(station()) + u',' + quoted(TC) + u',' + quoted(idComprobante()) + u',' +
-                quoted(IdComplemento) + QStringLiteral(",'ZZ',") + quoted(vb::Trim(lista)) + u')');
+                quoted(IdComplemento) + QStringLiteral(",'ZZ',") +
+                fitted(QStringLiteral("SECCION"), vb::Trim(lista)) + u')');
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/files.h"
 #include "core/globals.h"
+#include "db/column_fit.h"
 #include "db/db_dll.h"
 #include "platform/qr/pyqr.h"
 #include "platform/vb/app.h"
@@ -118,12 +119,19 @@ void WorkTableBuild::qrImages() {
         execute(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE TC = ") + quoted(TC) +
                 QStringLiteral(" AND IDCOMPROBANTE = ") + quoted(idComprobante()));
     });
+    // The columns' sizes are read before the row is opened, as an engine that serves one
+    // statement at a time would refuse the read while the row's recordset is open.
+    paso([&] { columnfit::tamanos(gDB().gCnn, QStringLiteral("AUX_MV_CPTEQR")); });
     paso([&] {
         gDB().AbrirRecordset(QStringLiteral("SELECT TOP 0 * FROM AUX_MV_CPTEQR"), rs, nullptr,
                              ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
     });
     paso([&] { rs.AddNew(); });
-    paso([&] { rs.Fields(QStringLiteral("Usuario")).setValue(ModGlobal::gSeccionIni); });
+    paso([&] {
+        rs.Fields(QStringLiteral("Usuario"))
+            .setValue(columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTEQR"),
+                                        QStringLiteral("Usuario"), ModGlobal::gSeccionIni));
+    });
     paso([&] { rs.Fields(QStringLiteral("TC")).setValue(TC); });
     paso([&] { rs.Fields(QStringLiteral("IdComprobante")).setValue(idComprobante()); });
     paso([&] { rs.Fields(QStringLiteral("muestra_logo")).setValue(PosicionLogo); });

@@ -63,21 +63,18 @@ void WorkTableBuild::supplies() {
             return vb::CStr(vb::Currency::fromDouble(valor + valor * alicuota / 100));
         };
         paso([&] { startRow(QStringLiteral("IN")); });
-        pair(paso, QStringLiteral("Columna1"),
-             [&] { return quoted(vb::Trim(field(rs, "IdArticulo"))); });
-        pair(paso, QStringLiteral("Columna2"), [&] {
-            return quoted(
-                gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'")));
+        text(paso, QStringLiteral("Columna1"), [&] { return vb::Trim(field(rs, "IdArticulo")); });
+        text(paso, QStringLiteral("Columna2"), [&] {
+            return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
         });
-        pair(paso, QStringLiteral("Columna3"), [&] { return quoted(field(rs, "idUnidad")); });
-        pair(paso, QStringLiteral("Columna4"), [&] { return quoted(field(rs, "Cantidad")); });
-        pair(paso, QStringLiteral("Columna5"),
-             [&] { return quoted(monto(conIva ? masIva("Importe") : field(rs, "Importe"))); });
-        pair(paso, QStringLiteral("Columna6"),
-             [&] { return quoted(monto(conIva ? masIva("Total") : field(rs, "Total"))); });
-        pair(paso, QStringLiteral("Columna7"),
-             [&] { return quoted(monto(field(rs, "Importe_S_IVA"))); });
-        pair(paso, QStringLiteral("Columna8"), [&] {
+        text(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
+        text(paso, QStringLiteral("Columna4"), [&] { return field(rs, "Cantidad"); });
+        text(paso, QStringLiteral("Columna5"),
+             [&] { return monto(conIva ? masIva("Importe") : field(rs, "Importe")); });
+        text(paso, QStringLiteral("Columna6"),
+             [&] { return monto(conIva ? masIva("Total") : field(rs, "Total")); });
+        text(paso, QStringLiteral("Columna7"), [&] { return monto(field(rs, "Importe_S_IVA")); });
+        text(paso, QStringLiteral("Columna8"), [&] {
             QString lotes = field(rs, "Nro_Lote");
             QString series = field(rs, "Nro_Serie");
             lote = ModGlobal::Cuenta_Series_Lotes(lotes, series);
@@ -92,26 +89,24 @@ void WorkTableBuild::supplies() {
             else
                 lote = field(rs, "Nro_Lote");
             listaLotes += u' ' + vb::Trim(pieza);
-            return quoted(gUtil().AjustaTexto(vb::Trim(lote), 50));
+            return gUtil().AjustaTexto(vb::Trim(lote), 50);
         });
-        pair(paso, QStringLiteral("Columna9"), [&] {
-            return quoted(gUtil().LimpiaTexto(
-                gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"))));
+        text(paso, QStringLiteral("Columna9"), [&] {
+            return gUtil().LimpiaTexto(
+                gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|")));
         });
-        pair(paso, QStringLiteral("Columna10"), [&] { return quoted(field(rs, "PorcDto")); });
-        pair(paso, QStringLiteral("Columna11"), [&] { return quoted(field(rs, "Impuestos")); });
-        pair(paso, QStringLiteral("Columna12"),
-             [&] { return quoted(vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor")))); });
-        pair(paso, QStringLiteral("Columna13"), [&] { return quoted(field(rs, "CantidadUd")); });
-        pair(paso, QStringLiteral("Columna14"), [&] { return quoted(field(rs, "IdUnidadBase")); });
-        pair(paso, QStringLiteral("Columna15"), [&] { return quoted(field(rs, "Equiv_UDBase")); });
+        text(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+        text(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+        text(paso, QStringLiteral("Columna12"),
+             [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
+        text(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+        text(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+        text(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
         pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
             return vb::CStr(gDB().SQLValue(field(rs, "CANTIDAD_ORIGEN"), QStringLiteral("@")));
         });
         if (ModGlobal::gMaderera) {
-            pair(paso, QStringLiteral("COLUMNA16"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Ud_Pr"), QStringLiteral("'")));
-            });
+            text(paso, QStringLiteral("COLUMNA16"), [&] { return field(rs, "Ud_Pr"); });
             pair(paso, QStringLiteral("COLUMNA17"), [&] {
                 return vb::CStr(gDB().SQLValue(field(rs, "Importe_Ud"), QStringLiteral("@")));
             });
@@ -119,16 +114,16 @@ void WorkTableBuild::supplies() {
             pair(paso, QStringLiteral("COLUMNA17"), [&] {
                 return vb::CStr(gDB().SQLValue(field(rs, "AlicIVA"), QStringLiteral("@")));
             });
-            pair(paso, QStringLiteral("Columna16"), [&] {
+            text(paso, QStringLiteral("Columna16"), [&] {
                 const QString d =
                     gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
-                return quoted(gUtil().AjustaTexto(d, 50));
+                return gUtil().AjustaTexto(d, 50);
             });
-            pair(paso, QStringLiteral("PiedePagina"), [&] {
-                return quoted(vb::Trim(gUtil().NuloAVacio(
+            text(paso, QStringLiteral("PiedePagina"), [&] {
+                return vb::Trim(gUtil().NuloAVacio(
                     gDB().DatosTabla(QStringLiteral("V_MA_ARTICULOS"), field(rs, "IdArticulo"),
                                      QStringLiteral("CodigoArtProveedor"),
-                                     QStringLiteral("idarticulo"), 8, QString(), true, false))));
+                                     QStringLiteral("idarticulo"), 8, QString(), true, false)));
             });
         }
         // Only this statement's errors are reported after it.

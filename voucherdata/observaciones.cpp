@@ -38,7 +38,7 @@ void WorkTableBuild::textRow(const QString& columna, const QString& texto) {
         execute(kInsertCabeza + QStringLiteral("(Usuario,TC,IdComprobante,IdComplemento,Tipo,") +
                 columna + QStringLiteral(") VALUES (") + quoted(station()) + u',' + quoted(TC) +
                 u',' + quoted(idComprobante()) + u',' + quoted(IdComplemento) +
-                QStringLiteral(",'',") + quoted(texto) + u')');
+                QStringLiteral(",'',") + fitted(vb::Trim(columna), texto) + u')');
     });
 }
 
@@ -122,9 +122,9 @@ void WorkTableBuild::otherConcepts() {
         });
         paso([&] { startRow(QStringLiteral("OC")); });
         pair(QStringLiteral("Columna1"), QStringLiteral("''"));
-        pair(paso, QStringLiteral("Columna2"), [&] {
+        text(paso, QStringLiteral("Columna2"), [&] {
             const QString texto = vb::Trim(gUtil().NuloAVacio(rs[QStringLiteral("Observacion")]));
-            return quoted(gUtil().QuitaCaracter(texto, QStringLiteral("'")));
+            return gUtil().QuitaCaracter(texto, QStringLiteral("'"));
         });
         pair(QStringLiteral("Columna3"), QStringLiteral("'0'"));
         pair(QStringLiteral("Columna4"), QStringLiteral("'0'"));
@@ -135,12 +135,16 @@ void WorkTableBuild::otherConcepts() {
         pair(paso, QStringLiteral("Columna7"),
              [&] { return importe(QStringLiteral("Importe_S_IVA")); });
         pair(QStringLiteral("Columna8"), QStringLiteral("'0'"));
-        pair(paso, QStringLiteral("Columna12"), [&] {
-            return vb::CStr(gDB().SQLValue(rs[QStringLiteral("fechavj")], QStringLiteral("'")));
-        });
-        pair(paso, QStringLiteral("Columna13"), [&] {
-            return vb::CStr(gDB().SQLValue(rs[QStringLiteral("NroViaje")], QStringLiteral("'")));
-        });
+        // A Null stays Null; any other value as text.
+        const auto textoONulo = [&](const char* columna, const char* campo) {
+            const vb::Variant valor = rs[QString::fromLatin1(campo)];
+            return valor.isNull() ? QStringLiteral("NULL")
+                                  : fitted(QString::fromLatin1(columna), vb::CStr(valor));
+        };
+        pair(paso, QStringLiteral("Columna12"),
+             [&] { return textoONulo("Columna12", "fechavj"); });
+        pair(paso, QStringLiteral("Columna13"),
+             [&] { return textoONulo("Columna13", "NroViaje"); });
         paso([&] { insertPairs(); });
         paso([&] { rs.MoveNext(); });
         try {

@@ -57,39 +57,34 @@ void WorkTableBuild::pendingSupplies() {
         });
         if (pendiente) {
             paso([&] { startRow(QStringLiteral("IN")); });
-            pair(paso, QStringLiteral("Columna1"),
-                 [&] { return quoted(vb::Trim(field(rs, "IdArticulo"))); });
-            pair(paso, QStringLiteral("Columna2"), [&] {
-                return quoted(gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")),
-                                                    QStringLiteral("'")));
+            text(paso, QStringLiteral("Columna1"),
+                 [&] { return vb::Trim(field(rs, "IdArticulo")); });
+            text(paso, QStringLiteral("Columna2"), [&] {
+                return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")),
+                                             QStringLiteral("'"));
             });
-            pair(paso, QStringLiteral("Columna3"), [&] { return quoted(field(rs, "idUnidad")); });
+            text(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
             pair(QStringLiteral("Columna4"), QStringLiteral("'0'"));
             pair(paso, QStringLiteral("Columna5"), [&] { return monto(rs, "Importe"); });
             pair(paso, QStringLiteral("Columna6"), [&] { return monto(rs, "Total"); });
             pair(paso, QStringLiteral("Columna7"), [&] { return monto(rs, "Importe_S_IVA"); });
-            pair(paso, QStringLiteral("Columna8"), [&] {
+            text(paso, QStringLiteral("Columna8"), [&] {
                 const QString lotes =
                     gUtil().QuitaCaracter(field(rs, "Nro_Lote"), QStringLiteral("|"));
-                return quoted(vb::Trim(gUtil().LimpiaTexto(lotes)));
+                return vb::Trim(gUtil().LimpiaTexto(lotes));
             });
-            pair(paso, QStringLiteral("Columna9"), [&] {
+            text(paso, QStringLiteral("Columna9"), [&] {
                 const QString series =
                     gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"));
-                return quoted(gUtil().LimpiaTexto(series));
+                return gUtil().LimpiaTexto(series);
             });
-            pair(paso, QStringLiteral("Columna10"), [&] { return quoted(field(rs, "PorcDto")); });
-            pair(paso, QStringLiteral("Columna11"),
-                 [&] { return quoted(field(rs, "Impuestos")); });
-            pair(paso, QStringLiteral("Columna12"), [&] {
-                return quoted(vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))));
-            });
-            pair(paso, QStringLiteral("Columna13"),
-                 [&] { return quoted(field(rs, "CantidadUd")); });
-            pair(paso, QStringLiteral("Columna14"),
-                 [&] { return quoted(field(rs, "IdUnidadBase")); });
-            pair(paso, QStringLiteral("Columna15"),
-                 [&] { return quoted(field(rs, "Equiv_UDBase")); });
+            text(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+            text(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+            text(paso, QStringLiteral("Columna12"),
+                 [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
+            text(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+            text(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+            text(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
             pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
                 return vb::CStr(gDB().SQLValue(field(rs, "Cantidad"), QStringLiteral("@")));
             });

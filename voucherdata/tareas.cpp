@@ -1,7 +1,6 @@
 #include "voucherdata/work_table_build.h"
 
 #include "core/formats.h"
-#include "db/column_fit.h"
 #include "db/db_dll.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
@@ -24,8 +23,7 @@ void WorkTableBuild::taskRow(vb::Steps& paso, const ado::Recordset& rs, const ch
     // Each text cut to its column as the database defines it: a long description or rich
     // text must not cost the task its row.
     const auto valor = [](const char* columna, const QString& text) {
-        return quoted(columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTE"),
-                                        QString::fromLatin1(columna), text));
+        return fitted(QString::fromLatin1(columna), text);
     };
     const auto monto = [&](const char* columna, const char* campo) {
         return valor(columna, vb::CStr(ModGlobal::FmtMoneda(texto(campo), -1, false)));

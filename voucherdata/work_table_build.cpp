@@ -1,5 +1,6 @@
 #include "voucherdata/work_table_build.h"
 
+#include "db/column_fit.h"
 #include "db/db_dll.h"
 #include "db/sql_builders.h"
 #include "db/sql_text.h"
@@ -40,6 +41,10 @@ QString WorkTableBuild::quoted(const QString& text) {
     return u'\'' + sqltext::comillas(text) + u'\'';
 }
 
+QString WorkTableBuild::fitted(const QString& columna, const QString& text) {
+    return quoted(columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTE"), columna, text));
+}
+
 vb::ErrorHandler WorkTableBuild::stageHandler() {
     return [](const vb::VbError& e) -> int {
         return e.Number == qr::Fail ? vb::vbAbort : vb::vbIgnore;
@@ -75,6 +80,11 @@ void WorkTableBuild::pair(vb::Steps& paso, const QString& campo,
     paso([&] { pair(campo, valor()); });
 }
 
+void WorkTableBuild::text(vb::Steps& paso, const QString& campo,
+                          const std::function<QString()>& valor) {
+    paso([&] { pair(campo, fitted(campo, valor())); });
+}
+
 void WorkTableBuild::insertPairs() {
     QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
     ModGlobal::ArmaInsertSQL(sql, ModGlobal::ParesSQL(), true);
@@ -92,7 +102,7 @@ void WorkTableBuild::amountInWords() {
     // The stored text begins with one blank.
     paso([&] {
         execute(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") +
-                quoted(u' ' + ImporteLetras) + stationRows());
+                fitted(QStringLiteral("IMPORTEENLETRAS"), u' ' + ImporteLetras) + stationRows());
     });
 }
 
@@ -102,8 +112,8 @@ void WorkTableBuild::headerStamp() {
     QString texto = QStringLiteral(".");
     paso([&] { observation(QStringLiteral(" AND Tipo_Obs = 'EN' "), texto); });
     paso([&] {
-        execute(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") + quoted(texto) +
-                stationRows());
+        execute(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") +
+                fitted(QStringLiteral("ENCABEZADO"), texto) + stationRows());
     });
 }
 

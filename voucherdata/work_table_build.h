@@ -65,6 +65,9 @@ public:
     static QString field(const ado::Recordset& rs, const char* name);
     // Text between apostrophes, its own apostrophes doubled.
     static QString quoted(const QString& text);
+    // The same for a text of `columna` of AUX_MV_CPTE, cut to the column's defined size: a row
+    // is never lost for the length of a text.
+    static QString fitted(const QString& columna, const QString& text);
     // Handler of a stage: E_FAIL leaves it, any other error passes the statement over.
     static vb::ErrorHandler stageHandler();
 
@@ -77,6 +80,8 @@ private:
     // A pair whose value is worked out as a step of `paso`: a value that fails leaves its
     // pair out, as a failing statement is passed over.
     static void pair(vb::Steps& paso, const QString& campo, const std::function<QString()>& valor);
+    // The same for a text, fitted to its column.
+    static void text(vb::Steps& paso, const QString& campo, const std::function<QString()>& valor);
     // "INSERT INTO AUX_MV_CPTE " and the pair list, which it empties.
     static void insertPairs();
     // After an insert: the first error the connection lists, in a message box.
