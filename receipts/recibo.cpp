@@ -4,8 +4,8 @@
 #include "core/errordialog.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "db/column_fit.h"
 #include "db/db_dll.h"
+#include "db/row_writer.h"
 #include "db/sql_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
@@ -76,13 +76,6 @@ void ReciboPagoCobranza::Genera() {
     step([&] {
         gDB().EjecutaConsultaSQL(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = '") +
                                  sqltext::comillas(gSeccionIni) + u'\'');
-    });
-    // The columns' sizes are read before the row is opened, as an engine that serves one
-    // statement at a time would refuse the read while the row's recordset is open.
-    step([&] { columnfit::tamanos(gDB().gCnn, QStringLiteral("AUX_MV_CPTE")); });
-    step([&] {
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux, nullptr,
-                             ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
     });
     AbreListas();
     step([&] {
@@ -155,7 +148,7 @@ void ReciboPagoCobranza::CuentaFilas(ado::Recordset& rs, std::int32_t& cantidad)
 }
 
 void ReciboPagoCobranza::FilaDelRecibo() {
-    step([&] { rsAux.AddNew(); });
+    step([&] { filaAux = {}; });
     asigna(QStringLiteral("USUARIO"), gSeccionIni);
     asigna(QStringLiteral("TC"), TC);
     asigna(QStringLiteral("IDCOMPROBANTE"), IdComprobante());
@@ -167,15 +160,15 @@ void ReciboPagoCobranza::FilaDelRecibo() {
     }
     const auto suma = [&](vb::Currency& total, const char* columna) {
         step([&] {
-            total = total +
-                    gUtil().ValorNumerico(gUtil().NuloAVacio(rsAux[QString::fromLatin1(columna)]));
+            total = total + gUtil().ValorNumerico(
+                                gUtil().NuloAVacio(filaAux.valor(QString::fromLatin1(columna))));
         });
     };
     suma(TotalCpte, "COLUMNA9");
     suma(TotalAplicado, "COLUMNA3");
     suma(TotalSaldo, "COLUMNA11");
     if (hayFila(rsAsiento)) ColumnasMedioPago();
-    step([&] { rsAux.Update(); });
+    GrabaFilaAux();
 }
 
 void ReciboPagoCobranza::ColumnasAplicado() {
@@ -285,12 +278,13 @@ void ReciboPagoCobranza::OrigenSegunAsiento(const QString& TCO4, const QString& 
 }
 
 void ReciboPagoCobranza::asigna(const QString& columna, const vb::Variant& valor) {
+    step([&] { filaAux.pon(columna, valor); });
+}
+
+void ReciboPagoCobranza::GrabaFilaAux() {
     // Each text cut to its column as the database defines it: a long bank name or cheque
     // number must not cost the receipt its row.
-    step([&] {
-        rsAux.Fields(columna).setValue(
-            columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_MV_CPTE"), columna, valor));
-    });
+    step([&] { filas::graba(gDB(), QStringLiteral("AUX_MV_CPTE"), filaAux); });
 }
 
 bool ReciboPagoCobranza::hayFila(const ado::Recordset& rs) {

@@ -2,8 +2,8 @@
 
 #include "core/errordialog.h"
 #include "core/globals.h"
-#include "db/column_fit.h"
 #include "db/db_dll.h"
+#include "db/row_writer.h"
 #include "db/sql_builders.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/steps.h"
@@ -52,31 +52,13 @@ void RegistrarEnvio(const DialogoEnvio& d, bool HayError, const QString& TextoEr
         {"Tipo", [&] { return vb::Variant(QStringLiteral("E")); }},
     };
 
-    ado::Recordset rs;
     vb::Steps paso([](const vb::VbError& e) { return ModGlobal::ManejaError(e); });
-    const QString tabla = QStringLiteral("v_ma_emailmov");
-    // The columns' sizes are read before the row is opened, as an engine that serves one
-    // statement at a time would refuse the read while the row's recordset is open.
-    paso([&] { columnfit::tamanos(gDB().gCnn, tabla); });
-    paso([&] {
-        gDB().AbrirRecordset(QStringLiteral("select top 1 * from v_ma_emailmov"), rs, nullptr,
-                             ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-    });
-    paso([&] { rs.AddNew(); });
+    filas::Fila fila;
+    for (const auto& [nombre, valor] : columnas)
+        paso([&, nombre = nombre, valor = valor] { fila.pon(nombre, valor()); });
     // Each text cut to its column as the database defines it: a long list of recipients, a
     // long subject or a server's long error text must not cost the record of the send.
-    for (const auto& [nombre, valor] : columnas)
-        paso([&, nombre = nombre, valor = valor] {
-            rs.Fields(nombre).setValue(columnfit::ajusta(gDB().gCnn, tabla, nombre, valor()));
-        });
-    paso([&] { rs.Update(); });
-    // A row the operator gave up on is dropped, and the recordset goes either way.
-    vb::runSteps(vb::silentHandler(),
-                 {[&] {
-                      if (rs.State() != ado::adStateClosed && rs.EditMode() != ado::adEditNone)
-                          rs.CancelUpdate();
-                  },
-                  [&] { gDB().CierraRecordset(rs); }});
+    paso([&] { filas::graba(gDB(), QStringLiteral("v_ma_emailmov"), fila); });
 }
 
 void ActualizaContestado(const QString& Usuario, const QString& UIDL, const QString&) {

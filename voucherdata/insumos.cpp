@@ -22,6 +22,11 @@ QString monto(const QString& valor) {
     return vb::CStr(ModGlobal::FmtMoneda(valor, -1, false));
 }
 
+// A number written as SQL writes it ("." as decimal point), as the text column holds it.
+QString numero(const QString& valor) {
+    return gUtil().ValorNumerico(valor).toPlainString();
+}
+
 }  // namespace
 
 void WorkTableBuild::supplies() {
@@ -63,18 +68,18 @@ void WorkTableBuild::supplies() {
             return vb::CStr(vb::Currency::fromDouble(valor + valor * alicuota / 100));
         };
         paso([&] { startRow(QStringLiteral("IN")); });
-        text(paso, QStringLiteral("Columna1"), [&] { return vb::Trim(field(rs, "IdArticulo")); });
-        text(paso, QStringLiteral("Columna2"), [&] {
+        pair(paso, QStringLiteral("Columna1"), [&] { return vb::Trim(field(rs, "IdArticulo")); });
+        pair(paso, QStringLiteral("Columna2"), [&] {
             return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
         });
-        text(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
-        text(paso, QStringLiteral("Columna4"), [&] { return field(rs, "Cantidad"); });
-        text(paso, QStringLiteral("Columna5"),
+        pair(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
+        pair(paso, QStringLiteral("Columna4"), [&] { return field(rs, "Cantidad"); });
+        pair(paso, QStringLiteral("Columna5"),
              [&] { return monto(conIva ? masIva("Importe") : field(rs, "Importe")); });
-        text(paso, QStringLiteral("Columna6"),
+        pair(paso, QStringLiteral("Columna6"),
              [&] { return monto(conIva ? masIva("Total") : field(rs, "Total")); });
-        text(paso, QStringLiteral("Columna7"), [&] { return monto(field(rs, "Importe_S_IVA")); });
-        text(paso, QStringLiteral("Columna8"), [&] {
+        pair(paso, QStringLiteral("Columna7"), [&] { return monto(field(rs, "Importe_S_IVA")); });
+        pair(paso, QStringLiteral("Columna8"), [&] {
             QString lotes = field(rs, "Nro_Lote");
             QString series = field(rs, "Nro_Serie");
             lote = ModGlobal::Cuenta_Series_Lotes(lotes, series);
@@ -91,35 +96,31 @@ void WorkTableBuild::supplies() {
             listaLotes += u' ' + vb::Trim(pieza);
             return gUtil().AjustaTexto(vb::Trim(lote), 50);
         });
-        text(paso, QStringLiteral("Columna9"), [&] {
+        pair(paso, QStringLiteral("Columna9"), [&] {
             return gUtil().LimpiaTexto(
                 gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|")));
         });
-        text(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
-        text(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
-        text(paso, QStringLiteral("Columna12"),
+        pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+        pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+        pair(paso, QStringLiteral("Columna12"),
              [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
-        text(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
-        text(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
-        text(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
-        pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
-            return vb::CStr(gDB().SQLValue(field(rs, "CANTIDAD_ORIGEN"), QStringLiteral("@")));
-        });
+        pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+        pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+        pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+        pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
+             [&] { return gUtil().ValorNumerico(field(rs, "CANTIDAD_ORIGEN")); });
         if (ModGlobal::gMaderera) {
-            text(paso, QStringLiteral("COLUMNA16"), [&] { return field(rs, "Ud_Pr"); });
-            pair(paso, QStringLiteral("COLUMNA17"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Importe_Ud"), QStringLiteral("@")));
-            });
+            pair(paso, QStringLiteral("COLUMNA16"), [&] { return field(rs, "Ud_Pr"); });
+            pair(paso, QStringLiteral("COLUMNA17"),
+                 [&] { return numero(field(rs, "Importe_Ud")); });
         } else {
-            pair(paso, QStringLiteral("COLUMNA17"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "AlicIVA"), QStringLiteral("@")));
-            });
-            text(paso, QStringLiteral("Columna16"), [&] {
+            pair(paso, QStringLiteral("COLUMNA17"), [&] { return numero(field(rs, "AlicIVA")); });
+            pair(paso, QStringLiteral("Columna16"), [&] {
                 const QString d =
                     gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
                 return gUtil().AjustaTexto(d, 50);
             });
-            text(paso, QStringLiteral("PiedePagina"), [&] {
+            pair(paso, QStringLiteral("PiedePagina"), [&] {
                 return vb::Trim(gUtil().NuloAVacio(
                     gDB().DatosTabla(QStringLiteral("V_MA_ARTICULOS"), field(rs, "IdArticulo"),
                                      QStringLiteral("CodigoArtProveedor"),
@@ -128,7 +129,7 @@ void WorkTableBuild::supplies() {
         }
         // Only this statement's errors are reported after it.
         paso([&] { gDB().gCnn.errors().Clear(); });
-        paso([&] { insertPairs(); });
+        paso([&] { insertRow(); });
         paso([&] { showInsertError(); });
         paso([&] {
             if (vb::Trim(lote) == u"|") lote.clear();

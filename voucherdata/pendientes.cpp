@@ -11,8 +11,7 @@ namespace voucherdata {
 namespace {
 
 QString monto(const ado::Recordset& rs, const char* campo) {
-    return WorkTableBuild::quoted(
-        vb::CStr(ModGlobal::FmtMoneda(WorkTableBuild::field(rs, campo), -1, false)));
+    return vb::CStr(ModGlobal::FmtMoneda(WorkTableBuild::field(rs, campo), -1, false));
 }
 
 }  // namespace
@@ -57,38 +56,37 @@ void WorkTableBuild::pendingSupplies() {
         });
         if (pendiente) {
             paso([&] { startRow(QStringLiteral("IN")); });
-            text(paso, QStringLiteral("Columna1"),
+            pair(paso, QStringLiteral("Columna1"),
                  [&] { return vb::Trim(field(rs, "IdArticulo")); });
-            text(paso, QStringLiteral("Columna2"), [&] {
+            pair(paso, QStringLiteral("Columna2"), [&] {
                 return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")),
                                              QStringLiteral("'"));
             });
-            text(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
-            pair(QStringLiteral("Columna4"), QStringLiteral("'0'"));
+            pair(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
+            pair(QStringLiteral("Columna4"), QStringLiteral("0"));
             pair(paso, QStringLiteral("Columna5"), [&] { return monto(rs, "Importe"); });
             pair(paso, QStringLiteral("Columna6"), [&] { return monto(rs, "Total"); });
             pair(paso, QStringLiteral("Columna7"), [&] { return monto(rs, "Importe_S_IVA"); });
-            text(paso, QStringLiteral("Columna8"), [&] {
+            pair(paso, QStringLiteral("Columna8"), [&] {
                 const QString lotes =
                     gUtil().QuitaCaracter(field(rs, "Nro_Lote"), QStringLiteral("|"));
                 return vb::Trim(gUtil().LimpiaTexto(lotes));
             });
-            text(paso, QStringLiteral("Columna9"), [&] {
+            pair(paso, QStringLiteral("Columna9"), [&] {
                 const QString series =
                     gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"));
                 return gUtil().LimpiaTexto(series);
             });
-            text(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
-            text(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
-            text(paso, QStringLiteral("Columna12"),
+            pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+            pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+            pair(paso, QStringLiteral("Columna12"),
                  [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
-            text(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
-            text(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
-            text(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
-            pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Cantidad"), QStringLiteral("@")));
-            });
-            paso([&] { insertPairs(); });
+            pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+            pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+            pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+            pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
+                 [&] { return gUtil().ValorNumerico(field(rs, "Cantidad")); });
+            paso([&] { insertRow(); });
         }
         paso([&] { rs.MoveNext(); });
     }
