@@ -29,6 +29,20 @@ QString numero(const QString& valor) {
 
 }  // namespace
 
+void WorkTableBuild::lineColumns(vb::Steps& paso, const ado::Recordset& rs) {
+    pair(paso, QStringLiteral("Columna9"), [&] {
+        return gUtil().LimpiaTexto(
+            gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|")));
+    });
+    pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+    pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+    pair(paso, QStringLiteral("Columna12"),
+         [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
+    pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+    pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+    pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+}
+
 void WorkTableBuild::supplies() {
     if (!IdTarea.isEmpty()) return;
     vb::Steps paso(stageHandler());
@@ -96,17 +110,7 @@ void WorkTableBuild::supplies() {
             listaLotes += u' ' + vb::Trim(pieza);
             return gUtil().AjustaTexto(vb::Trim(lote), 50);
         });
-        pair(paso, QStringLiteral("Columna9"), [&] {
-            return gUtil().LimpiaTexto(
-                gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|")));
-        });
-        pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
-        pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
-        pair(paso, QStringLiteral("Columna12"),
-             [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
-        pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
-        pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
-        pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+        lineColumns(paso, rs);
         pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
              [&] { return gUtil().ValorNumerico(field(rs, "CANTIDAD_ORIGEN")); });
         if (ModGlobal::gMaderera) {

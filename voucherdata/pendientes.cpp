@@ -72,18 +72,7 @@ void WorkTableBuild::pendingSupplies() {
                     gUtil().QuitaCaracter(field(rs, "Nro_Lote"), QStringLiteral("|"));
                 return vb::Trim(gUtil().LimpiaTexto(lotes));
             });
-            pair(paso, QStringLiteral("Columna9"), [&] {
-                const QString series =
-                    gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"));
-                return gUtil().LimpiaTexto(series);
-            });
-            pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
-            pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
-            pair(paso, QStringLiteral("Columna12"),
-                 [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
-            pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
-            pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
-            pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+            lineColumns(paso, rs);
             pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
                  [&] { return gUtil().ValorNumerico(field(rs, "Cantidad")); });
             paso([&] { insertRow(); });

@@ -84,6 +84,9 @@ private:
     void pair(vb::Steps& paso, const QString& campo, const std::function<vb::Variant()>& valor);
     // Writes the row being built into AUX_MV_CPTE.
     void insertRow();
+    // The columns a supply row and a pending-supply row take alike from their line:
+    // serials, discount, taxes, the controlled amount and the base-unit quantities.
+    void lineColumns(vb::Steps& paso, const ado::Recordset& rs);
     // After an insert: the first error the connection lists, in a message box.
     static void showInsertError();
     // The text of an observation of this voucher ("EN", "PP"): the first one's, or none.
