@@ -52,18 +52,19 @@ QString asignaciones(const QStringList& nombres, const QString& union_) {
 QString literal(const vb::Variant& v) {
     if (v.isNull() || v.isEmpty()) return QStringLiteral("NULL");
     if (v.isString()) return u'\'' + sqltext::comillas(v.string()) + u'\'';
-    if (v.isDate()) return u'\'' + v.date().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+    if (v.isDate())
+        return u'\'' + v.date().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
     if (v.isBoolean()) return v.boolean() ? QStringLiteral("1") : QStringLiteral("0");
     if (v.isBytes()) return QStringLiteral("0x") + QString::fromLatin1(v.bytes().toHex());
     switch (v.type()) {
-    case vb::Variant::Type::Currency:
-        return v.currency().toPlainString();
-    case vb::Variant::Type::Integer:
-    case vb::Variant::Type::Long:
-    case vb::Variant::Type::LongLong:
-        return QString::number(v.wholeNumber());
-    default:
-        return sqltext::numero(v.number());
+        case vb::Variant::Type::Currency:
+            return v.currency().toPlainString();
+        case vb::Variant::Type::Integer:
+        case vb::Variant::Type::Long:
+        case vb::Variant::Type::LongLong:
+            return QString::number(v.wholeNumber());
+        default:
+            return sqltext::numero(v.number());
     }
 }
 
@@ -119,11 +120,11 @@ Sentencia insertaSiFalta(DB_Dll& db, const QString& tabla, const Fila& fila) {
     QList<vb::Variant> valores;
     prepara(db, tabla, fila, nombres, valores);
     // Oracle selects a row of values from its one-row table.
-    const QString deUnaFila = connstr::isOracle(db.gCnn.ConnectionString())
-                                  ? QStringLiteral(" FROM DUAL")
-                                  : QString();
-    s.texto = QStringLiteral("INSERT INTO %1 (%2) SELECT %3%4 WHERE NOT EXISTS (SELECT 1 FROM %1 "
-                             "WHERE %5)")
+    const QString deUnaFila =
+        connstr::isOracle(db.gCnn.ConnectionString()) ? QStringLiteral(" FROM DUAL") : QString();
+    s.texto = QStringLiteral(
+                  "INSERT INTO %1 (%2) SELECT %3%4 WHERE NOT EXISTS (SELECT 1 FROM %1 "
+                  "WHERE %5)")
                   .arg(tabla, nombres.join(QStringLiteral(", ")), marcas(nombres.size()),
                        deUnaFila, asignaciones(nombres, QStringLiteral(" AND ")));
     s.valores = valores + valores;
@@ -136,7 +137,8 @@ Sentencia actualiza(DB_Dll& db, const QString& tabla, const Fila& valores, const
     QList<vb::Variant> deLaClave;
     prepara(db, tabla, valores, nombres, s.valores);
     prepara(db, tabla, clave, claves, deLaClave);
-    s.texto = QStringLiteral("UPDATE %1 SET %2").arg(tabla, asignaciones(nombres, QStringLiteral(", ")));
+    s.texto =
+        QStringLiteral("UPDATE %1 SET %2").arg(tabla, asignaciones(nombres, QStringLiteral(", ")));
     if (!claves.isEmpty())
         s.texto += QStringLiteral(" WHERE ") + asignaciones(claves, QStringLiteral(" AND "));
     s.valores += deLaClave;

@@ -39,9 +39,7 @@ struct Motor {
 
 const Motor kMotores[] = {
     {"embedded engine",
-     [](DB_Dll& db, const zxtest::TestDatabase& data) {
-         db.gCnn.Open(data.connectionString());
-     }},
+     [](DB_Dll& db, const zxtest::TestDatabase& data) { db.gCnn.Open(data.connectionString()); }},
     {"ODBC engine",
      [](DB_Dll& db, const zxtest::TestDatabase& data) {
          db.gCnn.attachBackend(std::make_unique<OdbcSobreSqlite>(data.file()));
@@ -114,15 +112,14 @@ TEST(RowWriter, AnInsertWhenMissingWritesOnceAndAnUpdateSetsTheKeyedRows) {
     DB_Dll db;
     db.gCnn.Open(data.connectionString());
     const QString nota = QString(2100, u'n');
-    const filas::Fila fila = {{"Usuario", "pc|ana"},   {"TC", "FC  "},
-                              {"IdComprobante", "000100000123A"},
-                              {"IdComplemento", "0"}, {"Tipo", "XX"},
-                              {"SECCION", nota}};
-    for (int i = 0; i < 2; ++i)
-        filas::ejecuta(db, filas::insertaSiFalta(db, "Aux_MV_Cpte", fila));
+    const filas::Fila fila = {
+        {"Usuario", "pc|ana"},  {"TC", "FC  "}, {"IdComprobante", "000100000123A"},
+        {"IdComplemento", "0"}, {"Tipo", "XX"}, {"SECCION", nota}};
+    for (int i = 0; i < 2; ++i) filas::ejecuta(db, filas::insertaSiFalta(db, "Aux_MV_Cpte", fila));
     filas::graba(db, "AUX_MV_CPTE", {{"Usuario", "otra|pc"}, {"IdComplemento", 0}});
-    filas::ejecuta(db, filas::actualiza(db, "AUX_MV_CPTE", {{"IMPORTEENLETRAS", QString(600, u'i')}},
-                                        {{"USUARIO", "pc|ana"}, {"IDCOMPLEMENTO", "0"}}));
+    filas::ejecuta(db,
+                   filas::actualiza(db, "AUX_MV_CPTE", {{"IMPORTEENLETRAS", QString(600, u'i')}},
+                                    {{"USUARIO", "pc|ana"}, {"IDCOMPLEMENTO", "0"}}));
     EXPECT_EQ(data.rows("SELECT USUARIO, IDCOMPLEMENTO, SECCION, IMPORTEENLETRAS FROM AUX_MV_CPTE "
                         "ORDER BY ID"),
               (QList<QStringList>{{"pc|ana", "0", nota.left(2000), QString(500, u'i')},
@@ -143,8 +140,9 @@ TEST(RowWriter, AStatementShowsItsValuesAndAFailureIsRaisedWithItsErrors) {
                         {"fecha", vb::wallClock(QDate(2024, 3, 15), QTime(14, 5))},
                         {"sql", vb::Variant::null()}});
     EXPECT_EQ(s.texto, "INSERT INTO AUX_ERR (Proceso, Error, fecha, sql) VALUES (?, ?, ?, ?)");
-    EXPECT_EQ(s.comoTexto(), "INSERT INTO AUX_ERR (Proceso, Error, fecha, sql) VALUES "
-                             "('O''Brien', 8152, '2024-03-15 14:05:00', NULL)");
+    EXPECT_EQ(s.comoTexto(),
+              "INSERT INTO AUX_ERR (Proceso, Error, fecha, sql) VALUES "
+              "('O''Brien', 8152, '2024-03-15 14:05:00', NULL)");
     const filas::Fila clave = {{"CLAVE", "NOMBRE"}, {"VALOR", "uno"}};
     filas::graba(db, "TA_CONFIGURACION", clave);
     EXPECT_NE(zxtest::raisedNumber([&] { filas::graba(db, "TA_CONFIGURACION", clave); }), 0);

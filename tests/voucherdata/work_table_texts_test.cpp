@@ -122,8 +122,9 @@ TEST(WorkTableTexts, EachWriterKeepsItsRowWithTheTextCutToItsColumn) {
          "SELECT SECCION FROM AUX_MV_CPTE WHERE TIPO = 'XX'"},
         {"batch list: ZZ", 2000,
          [](VoucherWorld& w, int largo) {
-             w.data.exec("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Moneda, "
-                         "Importe) VALUES ('NC', '000100000300A', 0, '1', 1)");
+             w.data.exec(
+                 "INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Moneda, "
+                 "Importe) VALUES ('NC', '000100000300A', 0, '1', 1)");
              const QStringList lista = piezas(largo);
              for (const QString& pieza : lista)
                  lineaDeInsumo(w, "IdArticulo, Nro_Lote", "'Z9', '" + pieza + "'", "NC",
