@@ -3,9 +3,8 @@
 #include "core/errortable.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "db/column_fit.h"
 #include "db/db_dll.h"
-#include "db/sql_builders.h"
+#include "db/row_writer.h"
 #include "db/sql_text.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/app.h"
@@ -113,37 +112,26 @@ void ControlAcceso(const QString& Proceso) {
         paso([&] { gDB().CierraRecordset(rs); });
     }
 
-    QStringList sentencias{QString()};
+    // The row, each text cut to its column as the database defines it (a host name may have 64
+    // characters, a domain login more): the start is logged all the same.
+    filas::Fila fila;
     paso([&] {
-        // Each text cut to its column as the database defines it (a host name may have 64
-        // characters, a domain login more): the start is logged all the same.
-        const auto cabe = [](const char* campo, const QString& valor) {
-            return columnfit::ajusta(gDB().gCnn, QStringLiteral("Control_Acceso"),
-                                     QString::fromLatin1(campo), valor);
+        fila = {
+            {QStringLiteral("Maquina"), vb::UCase(vb::Trim(gSistema().NombreMaquina()))},
+            {QStringLiteral("Usuario"), vb::UCase(vb::Trim(gUsuarioLogeado))},
+            {QStringLiteral("Formulario"), vb::UCase(vb::Trim(proceso))},
+            {QStringLiteral("Tarea"), vb::UCase(vb::Trim(tarea))},
+            {QStringLiteral("Ingreso"), vb::Format(ui::clock().now(), FormatoFechaHora())},
+            {QStringLiteral("NombreUsuario"), gUsuarioLogeado},
         };
-        QString maquina = cabe("Maquina", vb::UCase(vb::Trim(gSistema().NombreMaquina())));
-        QString usuario = cabe("Usuario", vb::UCase(vb::Trim(gUsuarioLogeado)));
-        QString formulario = cabe("Formulario", vb::UCase(vb::Trim(proceso)));
-        QString tareaSql = cabe("Tarea", vb::UCase(vb::Trim(tarea)));
-        QString ingreso = cabe("Ingreso", vb::Format(ui::clock().now(), FormatoFechaHora()));
-        QString nombre = cabe("NombreUsuario", gUsuarioLogeado);
-        AgregaCampoSQL(QStringLiteral("Maquina"), maquina, QStringLiteral("'"), true);
-        AgregaCampoSQL(QStringLiteral("Usuario"), usuario, QStringLiteral("'"), false);
-        AgregaCampoSQL(QStringLiteral("Formulario"), formulario, QStringLiteral("'"), false);
-        AgregaCampoSQL(QStringLiteral("Tarea"), tareaSql, QStringLiteral("'"), false);
-        AgregaCampoSQL(QStringLiteral("Ingreso"), ingreso, QStringLiteral("'"), false);
-        AgregaCampoSQL(QStringLiteral("NombreUsuario"), nombre, QStringLiteral("'"), false);
     });
-    paso([&] {
-        QString condicion;
-        ArmaSentenciaSQL(ParesSQL(), sentencias, QStringLiteral("Control_Acceso"), false,
-                         condicion, false);
-    });
+    filas::Sentencia sentencia;
+    paso([&] { sentencia = filas::inserta(gDB(), QStringLiteral("Control_Acceso"), fila); });
     bool huboError = true;
     paso([&] {
         std::int32_t nroError = 0;
-        QString sentencia, textoError;
-        GActualizarDatoScript(sentencias, huboError, nroError, false, false, sentencia, textoError,
+        QString texto, textoError;
+        GActualizarDatoScript(sentencia, huboError, nroError, false, false, texto, textoError,
                               true);
     });
     paso([&] {

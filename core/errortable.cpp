@@ -1,8 +1,8 @@
 #include "core/errortable.h"
 
 #include "core/errordialog.h"
-#include "db/column_fit.h"
 #include "db/db_dll.h"
+#include "db/row_writer.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/app.h"
 #include "platform/vb/steps.h"
@@ -11,6 +11,8 @@
 #include "platform/vendrix/clsutil.h"
 
 #include <QTime>
+
+#include <functional>
 
 namespace ModGlobal {
 
@@ -26,71 +28,50 @@ bool esInformativo(const ado::Error& e) {
 void GrabaError(const QString& SentenciaSQL, QString& Proceso, std::int32_t NroError,
                 const QString& Descripcion) {
     vb::Steps paso(vb::silentHandler());
-    ado::Recordset rs;
+    filas::Fila fila;
     paso([&] {
         if (Proceso.isEmpty()) Proceso = vb::App().EXEName;
     });
-    // The columns' sizes are read before the row is opened, as an engine that serves one
-    // statement at a time would refuse the read while the row's recordset is open.
-    paso([&] { columnfit::tamanos(gDB().gCnn, QStringLiteral("AUX_ERR")); });
-    paso([&] {
-        gDB().AbrirRecordset(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), rs,
-                             nullptr, ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-    });
-    paso([&] { rs.AddNew(); });
-    // Each text cut to its column as the database defines it: a long login, host name or
-    // script must not cost the row.
-    const auto texto = [&](const QString& campo, const QString& valor) {
-        rs.Fields(campo).setValue(
-            columnfit::ajusta(gDB().gCnn, QStringLiteral("AUX_ERR"), campo, valor));
-    };
-    paso([&] { texto(QStringLiteral("Proceso"), Proceso); });
+    paso([&] { fila.pon(QStringLiteral("Proceso"), Proceso); });
     paso([&] {
         // A date-time value to the minute, not a text in the locale's order.
         const vb::DateTime ahora = ui::clock().now();
-        rs.Fields(QStringLiteral("fecha"))
-            .setValue(
-                vb::wallClock(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute())));
+        fila.pon(QStringLiteral("fecha"),
+                 vb::wallClock(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute())));
     });
-    paso([&] { rs.Fields(QStringLiteral("Error")).setValue(NroError); });
+    paso([&] { fila.pon(QStringLiteral("Error"), NroError); });
     paso([&] {
         // Fitted to 250 characters; a shorter text is stored as it is, unpadded.
-        texto(QStringLiteral("Descripcion"),
-              Descripcion.size() > 250 ? gUtil().AjustaTexto(Descripcion, 250) : Descripcion);
+        fila.pon(QStringLiteral("Descripcion"),
+                 Descripcion.size() > 250 ? gUtil().AjustaTexto(Descripcion, 250) : Descripcion);
     });
-    paso([&] { texto(QStringLiteral("sql"), SentenciaSQL); });
-    paso([&] { texto(QStringLiteral("PC"), gSistema().NombreMaquina()); });
-    paso([&] { texto(QStringLiteral("Usuario"), gDB().gUsuario); });
-    paso([&] { rs.Update(); });
-    paso([&] { gDB().CierraRecordset(rs); });
+    paso([&] { fila.pon(QStringLiteral("sql"), SentenciaSQL); });
+    paso([&] { fila.pon(QStringLiteral("PC"), gSistema().NombreMaquina()); });
+    paso([&] { fila.pon(QStringLiteral("Usuario"), gDB().gUsuario); });
+    // Each text cut to its column as the database defines it: a long login, host name or
+    // script must not cost the row.
+    paso([&] { filas::graba(gDB(), QStringLiteral("AUX_ERR"), fila); });
 }
 
-void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int32_t& NroError,
-                           bool IgnoraClaveDuplicada, bool IgnoraReferencia, QString& SentenciaSQL,
-                           QString& TextoError, bool MostrarMensaje) {
-    const QString cr = QStringLiteral("\r");
-    const QString crlf = QStringLiteral("\r\n");
-    HuboError = false;
-    QString script;
-    for (const QString& linea : Lineas) {
-        if (!vb::Trim(linea).isEmpty()) script += cr + linea;
-    }
-    if (script.isEmpty()) return;
+namespace {
 
+const QString kCR = QStringLiteral("\r");
+const QString kCRLF = QStringLiteral("\r\n");
+
+// The transaction of a script: `corre` runs the script after its BEGIN, leaving the database's
+// errors on the connection and the run-time error it raised in its argument. `script` is the
+// whole text as it is reported and logged.
+void enTransaccion(const QString& script, const std::function<void(vb::VbError&)>& corre,
+                   bool& HuboError, std::int32_t& NroError, bool IgnoraClaveDuplicada,
+                   bool IgnoraReferencia, QString& SentenciaSQL, QString& TextoError,
+                   bool MostrarMensaje) {
     vb::Steps paso(manejaError(QStringLiteral("GActualizarDatoScript")));
     std::int32_t nativo = 0;
     QString textoError;
     vb::VbError lanzado;
-    paso([&] {
-        script = QStringLiteral("BEGIN TRANSACTION ") + cr + cr + script + cr;
-        SentenciaSQL = script;
-    });
-    paso([&] {
-        // Database errors of the script are read from the connection below.
-        QString texto = script;
-        long afectados = 0;
-        gDB().EjecutaConsultaSQL(texto, afectados, nullptr, &lanzado);
-    });
+    paso([&] { SentenciaSQL = script; });
+    // Database errors of the script are read from the connection below.
+    paso([&] { corre(lanzado); });
     paso([&] {
         ado::Errors& errores = gDB().gCnn.errors();
         QList<ado::Error> reales;
@@ -107,7 +88,7 @@ void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int3
             for (qsizetype i = 0; i <= ultimo; ++i) {
                 const ado::Error& e = reales.at(i);
                 textoError +=
-                    QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description + crlf;
+                    QString::number(e.NativeError) + QStringLiteral(" : ") + e.Description + kCRLF;
                 TextoError = textoError;
             }
         } else if (lanzado.Number != 0) {
@@ -115,7 +96,7 @@ void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int3
             nativo = static_cast<std::int32_t>(lanzado.Number);
             HuboError = true;
             textoError = QString::number(lanzado.Number) + QStringLiteral(" : ") +
-                         lanzado.Description + crlf;
+                         lanzado.Description + kCRLF;
             TextoError = textoError;
         }
         if (HuboError &&
@@ -142,6 +123,52 @@ void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int3
     }
     if (paso.left()) return;
     NroError = nativo;
+}
+
+}  // namespace
+
+void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int32_t& NroError,
+                           bool IgnoraClaveDuplicada, bool IgnoraReferencia, QString& SentenciaSQL,
+                           QString& TextoError, bool MostrarMensaje) {
+    HuboError = false;
+    QString script;
+    for (const QString& linea : Lineas) {
+        if (!vb::Trim(linea).isEmpty()) script += kCR + linea;
+    }
+    if (script.isEmpty()) return;
+    script = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + script + kCR;
+    enTransaccion(
+        script,
+        [&](vb::VbError& lanzado) {
+            QString texto = script;
+            long afectados = 0;
+            gDB().EjecutaConsultaSQL(texto, afectados, nullptr, &lanzado);
+        },
+        HuboError, NroError, IgnoraClaveDuplicada, IgnoraReferencia, SentenciaSQL, TextoError,
+        MostrarMensaje);
+}
+
+void GActualizarDatoScript(const filas::Sentencia& Sentencia, bool& HuboError,
+                           std::int32_t& NroError, bool IgnoraClaveDuplicada,
+                           bool IgnoraReferencia, QString& SentenciaSQL, QString& TextoError,
+                           bool MostrarMensaje) {
+    HuboError = false;
+    if (vb::Trim(Sentencia.texto).isEmpty()) return;
+    // Reported and logged as the script of its one statement, its values in their places.
+    const QString script =
+        QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + kCR + Sentencia.comoTexto() + kCR;
+    enTransaccion(
+        script,
+        [&](vb::VbError& lanzado) {
+            gDB().EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
+            try {
+                filas::ejecuta(gDB(), Sentencia);
+            } catch (const vb::VbError& e) {
+                lanzado = e;
+            }
+        },
+        HuboError, NroError, IgnoraClaveDuplicada, IgnoraReferencia, SentenciaSQL, TextoError,
+        MostrarMensaje);
 }
 
 }  // namespace ModGlobal

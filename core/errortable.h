@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/row_writer.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +22,11 @@ void GrabaError(const QString& SentenciaSQL, QString& Proceso, std::int32_t NroE
 void GActualizarDatoScript(const QStringList& Lineas, bool& HuboError, std::int32_t& NroError,
                            bool IgnoraClaveDuplicada, bool IgnoraReferencia, QString& SentenciaSQL,
                            QString& TextoError, bool MostrarMensaje);
+// The same for one statement of the row writer, its values bound. `SentenciaSQL` (and the
+// AUX_ERR row of a failure) hold the script with the values written in their places.
+void GActualizarDatoScript(const filas::Sentencia& Sentencia, bool& HuboError,
+                           std::int32_t& NroError, bool IgnoraClaveDuplicada,
+                           bool IgnoraReferencia, QString& SentenciaSQL, QString& TextoError,
+                           bool MostrarMensaje);
 
 }  // namespace ModGlobal

@@ -203,7 +203,7 @@ QString ImporteEnLetras(const QString& Importe, std::int16_t Ancho, const QStrin
     const QString moneda =
         vb::Trim(Moneda).isEmpty() ? QStringLiteral(" ") : u' ' + vb::Trim(Moneda) + u' ';
     auto ajustar = [Ancho](const QString& s) {
-        return Ancho == 0 ? s : s.leftJustified(Ancho, u' ', true);
+        return Ancho <= 0 ? s : gUtil().AjustaTexto(s, Ancho);
     };
 
     QString texto = Importe;

@@ -122,7 +122,7 @@ void InicioConexion(bool TomarDeIni, const QString& LineaComando, QString& ConnS
     paso([&] {
         gSeccionIni =
             vb::UCase(gSistema().NombreMaquina()) + u'|' + vb::UCase(gSistema().NombreUsuario());
-        if (vb::Trim(gSeccionIni).size() > 50) gSeccionIni = vb::Left(gSeccionIni, 50);
+        if (vb::Trim(gSeccionIni).size() > 50) gSeccionIni = vb::LeftWhole(gSeccionIni, 50);
     });
     paso([&] {
         gFlatToolbars =

@@ -1,5 +1,6 @@
 #include "db/column_fit.h"
 
+#include "db/db_dll.h"
 #include "platform/ado/datatype.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/vberror.h"
@@ -14,23 +15,29 @@ bool limita(long tamano) {
     return tamano > 0 && tamano < 2147483647;
 }
 
-// A size in the list, the smaller one when a column appears twice (tables of the same name
-// under two owners): whatever fits it fits both.
-void anota(QHash<QString, long>& lista, const QString& columna, long tamano) {
-    if (!limita(tamano)) return;
+// A column in the list. A column that appears twice (tables of the same name under two owners)
+// keeps the smaller size: whatever fits it fits both.
+void anota(QHash<QString, Columna>& lista, const QString& columna, long tipo, long tamano) {
     const QString clave = columna.toUpper();
-    const auto hay = lista.constFind(clave);
-    if (hay == lista.constEnd() || tamano < *hay) lista.insert(clave, tamano);
+    const long limite = limita(tamano) ? tamano : 0;
+    const auto hay = lista.find(clave);
+    if (hay == lista.end()) {
+        lista.insert(clave, Columna{tipo, limite});
+    } else if (limite > 0 && (hay->tamano == 0 || limite < hay->tamano)) {
+        hay->tamano = limite;
+    }
 }
 
-QHash<QString, long> delEsquema(ado::Connection& cnn, const QString& tabla) {
-    QHash<QString, long> lista;
+QHash<QString, Columna> delEsquema(ado::Connection& cnn, const QString& tabla) {
+    QHash<QString, Columna> lista;
     ado::Recordset rs =
         cnn.OpenSchema(ado::adSchemaColumns, {vb::Variant(), vb::Variant(), vb::Variant(tabla)});
     while (!rs.Eof()) {
+        const vb::Variant tipo = rs[QStringLiteral("DATA_TYPE")];
         const vb::Variant tamano = rs[QStringLiteral("CHARACTER_MAXIMUM_LENGTH")];
-        if (!tamano.isNull() && !tamano.isEmpty())
-            anota(lista, vb::CStr(rs[QStringLiteral("COLUMN_NAME")]), vb::CLng(tamano));
+        anota(lista, vb::CStr(rs[QStringLiteral("COLUMN_NAME")]),
+              tipo.isNull() || tipo.isEmpty() ? 0 : vb::CLng(tipo),
+              tamano.isNull() || tamano.isEmpty() ? 0 : vb::CLng(tamano));
         rs.MoveNext();
     }
     return lista;
@@ -38,84 +45,57 @@ QHash<QString, long> delEsquema(ado::Connection& cnn, const QString& tabla) {
 
 // What a read of no rows tells of the table's columns, for an engine whose column list
 // cannot be had.
-QHash<QString, long> deUnaLectura(ado::Connection& cnn, const QString& tabla) {
-    QHash<QString, long> lista;
+QHash<QString, Columna> deUnaLectura(ado::Connection& cnn, const QString& tabla) {
+    QHash<QString, Columna> lista;
     ado::Recordset rs =
         cnn.Execute(QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE 1 = 0"));
     for (long i = 0; i < rs.FieldCount(); ++i) {
         const ado::Field campo = rs.Fields(i);
-        if (ado::isTextType(campo.Type())) anota(lista, campo.Name(), campo.DefinedSize());
+        anota(lista, campo.Name(), campo.Type(),
+              ado::isTextType(campo.Type()) ? campo.DefinedSize() : 0);
     }
     return lista;
 }
 
-struct Entrada {
-    const ado::Backend* motor = nullptr;
-    QString conexion;
-    QHash<QString, long> lista;
-};
-
-// By connection, then by table in capitals.
-QHash<const ado::Connection*, QHash<QString, Entrada>>& guardadas() {
-    static QHash<const ado::Connection*, QHash<QString, Entrada>> todas;
-    return todas;
-}
-
 }  // namespace
 
-QString corta(const QString& texto, long tamano) {
-    if (tamano <= 0 || texto.size() <= tamano) return texto;
-    qsizetype fin = tamano;
-    // The first half of a pair alone would be a character the engine cannot store.
-    if (texto.at(fin - 1).isHighSurrogate() && texto.at(fin).isLowSurrogate()) --fin;
-    return texto.left(fin);
-}
-
-QHash<QString, long> tamanos(ado::Connection& cnn, const QString& tabla) {
-    if (cnn.State() != ado::adStateOpen) return {};
-    // The engine it opened and where, besides the connection: one opened again elsewhere
-    // reads again.
-    QHash<QString, Entrada>& deLaConexion = guardadas()[&cnn];
+QHash<QString, Columna> Columnas::de(const QString& tabla) {
+    if (cnn_.State() != ado::adStateOpen) return {};
+    if (generacion_ != cnn_.generation()) {
+        tablas_.clear();
+        generacion_ = cnn_.generation();
+    }
     const QString clave = tabla.toUpper();
-    const QString conexion = cnn.ConnectionString() + u'\n' + cnn.DefaultDatabase();
-    const auto hay = deLaConexion.constFind(clave);
-    if (hay != deLaConexion.constEnd() && hay->motor == cnn.backend() && hay->conexion == conexion)
-        return hay->lista;
+    const auto hay = tablas_.constFind(clave);
+    if (hay != tablas_.constEnd()) return *hay;
 
-    const QList<ado::Error> previos = cnn.errors().items();
-    QHash<QString, long> lista;
+    const QList<ado::Error> previos = cnn_.errors().items();
+    QHash<QString, Columna> lista;
     bool leida = false;
     try {
-        lista = delEsquema(cnn, tabla);
+        lista = delEsquema(cnn_, tabla);
         leida = true;
     } catch (const vb::VbError&) {
     }
     if (!leida) {
         try {
-            lista = deUnaLectura(cnn, tabla);
+            lista = deUnaLectura(cnn_, tabla);
             leida = true;
         } catch (const vb::VbError&) {
         }
     }
     // What failed in here is no error of the caller's.
-    cnn.errors().replace(previos);
-    if (leida) deLaConexion.insert(clave, Entrada{cnn.backend(), conexion, lista});
+    cnn_.errors().replace(previos);
+    if (leida) tablas_.insert(clave, lista);
     return lista;
 }
 
-void olvida(const ado::Connection& cnn) {
-    guardadas().remove(&cnn);
-}
-
-QString ajusta(ado::Connection& cnn, const QString& tabla, const QString& columna,
-               const QString& texto) {
-    return corta(texto, tamanos(cnn, tabla).value(columna.toUpper(), 0));
-}
-
-vb::Variant ajusta(ado::Connection& cnn, const QString& tabla, const QString& columna,
-                   const vb::Variant& valor) {
-    if (!valor.isString()) return valor;
-    return vb::Variant(ajusta(cnn, tabla, columna, valor.string()));
+QHash<QString, long> tamanos(DB_Dll& db, const QString& tabla) {
+    QHash<QString, long> lista;
+    const QHash<QString, Columna> columnas = db.ColumnasDeTablas().de(tabla);
+    for (auto it = columnas.constBegin(); it != columnas.constEnd(); ++it)
+        if (it->tamano > 0) lista.insert(it.key(), it->tamano);
+    return lista;
 }
 
 }  // namespace columnfit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/column_fit.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/steps.h"
 #include "platform/vb/variant.h"
@@ -173,6 +174,10 @@ public:
                                     const std::optional<int>& Botones = std::nullopt,
                                     const std::optional<QString>& Rutina = std::nullopt);
 
+    // What the database declares of its tables' columns, read through gCnn once per table for
+    // each time it is opened: the writer of the program's own rows fits their values by it.
+    columnfit::Columnas& ColumnasDeTablas() { return columnas_; }
+
 private:
     // What a query's failure does: a lost connection is restored (or the program ends at the
     // operator's word); any other error goes to the error box, named AbrirRecordset.
@@ -196,6 +201,8 @@ private:
                             bool SoloLectura);
     vb::Variant BuscaMaximoUnaVez(const QString& QueTabla, const QString& QueCampo,
                                   const vb::Variant& Tipo, QString* Condicion, bool reglaUsada);
+
+    columnfit::Columnas columnas_{gCnn};
 };
 
 // The program-wide instances, created on first use: the company database, and the

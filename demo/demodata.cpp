@@ -6,6 +6,7 @@
 #include "platform/ado/tsql/builder.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/filelock.h"
+#include "platform/vb/strings.h"
 #include "platform/vb/vberror.h"
 
 #include <QDateTime>
@@ -162,7 +163,7 @@ QList<ErrorRow> errorRowsBefore(const QDate& today) {
                 .replace(QStringLiteral("%3"), amount)
                 .replace(QStringLiteral("%4"), article);
         };
-        r.description = fill(r.incident->description).left(250);
+        r.description = vb::LeftWhole(fill(r.incident->description), 250);
         r.sql = fill(r.incident->sql);
         rows.append(r);
     }

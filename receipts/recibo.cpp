@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "db/db_dll.h"
+#include "db/row_writer.h"
 #include "db/sql_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
@@ -75,10 +76,6 @@ void ReciboPagoCobranza::Genera() {
     step([&] {
         gDB().EjecutaConsultaSQL(QStringLiteral("DELETE AUX_MV_CPTE WHERE USUARIO = '") +
                                  sqltext::comillas(gSeccionIni) + u'\'');
-    });
-    step([&] {
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE "), rsAux, nullptr,
-                             ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
     });
     AbreListas();
     step([&] {
@@ -151,7 +148,7 @@ void ReciboPagoCobranza::CuentaFilas(ado::Recordset& rs, std::int32_t& cantidad)
 }
 
 void ReciboPagoCobranza::FilaDelRecibo() {
-    step([&] { rsAux.AddNew(); });
+    step([&] { filaAux = {}; });
     asigna(QStringLiteral("USUARIO"), gSeccionIni);
     asigna(QStringLiteral("TC"), TC);
     asigna(QStringLiteral("IDCOMPROBANTE"), IdComprobante());
@@ -163,15 +160,15 @@ void ReciboPagoCobranza::FilaDelRecibo() {
     }
     const auto suma = [&](vb::Currency& total, const char* columna) {
         step([&] {
-            total = total +
-                    gUtil().ValorNumerico(gUtil().NuloAVacio(rsAux[QString::fromLatin1(columna)]));
+            total = total + gUtil().ValorNumerico(
+                                gUtil().NuloAVacio(filaAux.valor(QString::fromLatin1(columna))));
         });
     };
     suma(TotalCpte, "COLUMNA9");
     suma(TotalAplicado, "COLUMNA3");
     suma(TotalSaldo, "COLUMNA11");
     if (hayFila(rsAsiento)) ColumnasMedioPago();
-    step([&] { rsAux.Update(); });
+    GrabaFilaAux();
 }
 
 void ReciboPagoCobranza::ColumnasAplicado() {
@@ -281,7 +278,13 @@ void ReciboPagoCobranza::OrigenSegunAsiento(const QString& TCO4, const QString& 
 }
 
 void ReciboPagoCobranza::asigna(const QString& columna, const vb::Variant& valor) {
-    step([&] { rsAux.Fields(columna).setValue(valor); });
+    step([&] { filaAux.pon(columna, valor); });
+}
+
+void ReciboPagoCobranza::GrabaFilaAux() {
+    // Each text cut to its column as the database defines it: a long bank name or cheque
+    // number must not cost the receipt its row.
+    step([&] { filas::graba(gDB(), QStringLiteral("AUX_MV_CPTE"), filaAux); });
 }
 
 bool ReciboPagoCobranza::hayFila(const ado::Recordset& rs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/row_writer.h"
 #include "platform/ado/recordset.h"
 #include "platform/vb/currency.h"
 #include "platform/vb/steps.h"
@@ -32,7 +33,7 @@ public:
     // Working state.
     bool IncluirCuitLibrador = false;
     QString CtaDescuento;
-    ado::Recordset rsAux;
+    filas::Fila filaAux;  // the row being added to AUX_MV_CPTE
     ado::Recordset rsAplicados;
     std::int32_t CantAplicados = 0;
     ado::Recordset rsAsiento;
@@ -79,6 +80,7 @@ private:
 
     // Helpers that keep each statement a step of its own.
     void asigna(const QString& columna, const vb::Variant& valor);
+    void GrabaFilaAux();
     bool hayFila(const ado::Recordset& rs);  // not at EOF; false when the test itself fails
     bool hallado(const ado::Recordset& rs);  // the last look-up gave a row
     QString CondicionCuenta() const;         // F: the account condition or empty

@@ -44,7 +44,7 @@ void ReciboPagoCobranza::OtrasAplicaciones() {
         step([&] { bof = rsOtrasAplicaciones.Bof(); });
         if (!bof) step([&] { rsOtrasAplicaciones.MoveFirst(); });
         while (!bof && !step.left() && hayFila(rsOtrasAplicaciones)) {
-            step([&] { rsAux.AddNew(); });
+            step([&] { filaAux = {}; });
             asigna(QStringLiteral("USUARIO"), gSeccionIni);
             asigna(QStringLiteral("TC"), TC);
             asigna(QStringLiteral("IDCOMPROBANTE"), ID);
@@ -72,7 +72,7 @@ void ReciboPagoCobranza::OtrasAplicaciones() {
                                           rsOtrasAplicaciones[QStringLiteral("Importe")]));
             });
             asigna(QStringLiteral("COLUMNA10"), QStringLiteral("   1"));
-            step([&] { rsAux.Update(); });
+            GrabaFilaAux();
             step([&] { rsOtrasAplicaciones.MoveNext(); });
         }
     }

@@ -15,6 +15,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace send {
 
 namespace {
@@ -135,6 +137,7 @@ private:
 
     // One mail to the recipient the "Para" field holds now.
     void unCorreo() {
+        correo_ = FilaDeCorreo(d_);
         if (d_.EnvioCancelado) cancelado();
         try {
             armaYEnvia();
@@ -149,8 +152,16 @@ private:
     // is no failure of the account or the server, and nothing more is tried.
     [[noreturn]] void cancelado() {
         vb::runSteps(vb::silentHandler(), {[&] { d_.LimpiaProgreso(); }});
-        RegistrarEnvio(d_, true, kCancelado, QString(), false);
+        registra(kCancelado);
         throw Cancelado{};
+    }
+
+    // The send log's row of the mail under way (before the first, of the mail the dialog
+    // holds), with its outcome.
+    void registra(const QString& status) {
+        FilaEnvio fila = correo_ ? *correo_ : FilaDeCorreo(d_);
+        fila.Status = status;
+        Registra(fila);
     }
 
     void armaYEnvia() {
@@ -158,20 +169,21 @@ private:
         d_.LimpiaEstado();
         ocupado(true);
         if (!mail_->Crear()) falla(kSinCorreo);
-        const QString de = d_.Texto(QStringLiteral("De"));
-        mail_->Remitente(de);
-        mail_->ResponderA(de);
+        // The mail carries what its row of the send log tells.
+        const FilaEnvio& correo = *correo_;
+        mail_->Remitente(correo.De);
+        mail_->ResponderA(correo.De);
 
-        const QString para = d_.Texto(QStringLiteral("Para"));
+        const QString& para = correo.Para;
         if (!vb::Trim(para).contains(u';')) {
             if (!mail_->AgregarDestinatario(para)) falla(kSinDestinatario);
         } else {
             for (const QString& pieza : vb::Trim(para).split(u';'))
                 mail_->AgregarDestinatario(pieza);
         }
-        mail_->Motivo(d_.Texto(QStringLiteral("Asunto")));
+        mail_->Motivo(correo.Asunto);
 
-        const QString mensaje = d_.Texto(QStringLiteral("Mensaje"));
+        const QString& mensaje = correo.Mensaje;
         QString html = mensaje;
         d_.TextoHTML = eMailAux::TextoAHTML(html);
         mail_->MensajeTexto(gUtil().LimpiaTexto(mensaje));
@@ -179,7 +191,7 @@ private:
 
         // Every piece of the list is attached, or the mail does not go: a mail without the
         // file the operator meant to send is not a sent mail.
-        const QString adjuntos = vb::Trim(d_.Adjuntos());
+        const QString adjuntos = vb::Trim(correo.adjunto);
         for (const QString& pieza : adjuntos.split(u';', Qt::SkipEmptyParts)) {
             const QString ruta = vb::Trim(pieza);
             if (!ruta.isEmpty() && !mail_->Adjuntar(ruta)) falla(kSinAdjunto);
@@ -199,13 +211,13 @@ private:
         ui::op().msgBox(texto, vb::vbCritical, kAviso);
         ++fallos_;
         vb::runSteps(vb::silentHandler(), {[&] { d_.LimpiaProgreso(); }});
-        RegistrarEnvio(d_, true, texto, QString(), false);
+        registra(texto);
         throw SaltaDestinatario{};
     }
 
     void EnvioCorrecto() {
         vb::runSteps(vb::silentHandler(),
-                     {[&] { RegistrarEnvio(d_, false, QString(), QString(), false); },
+                     {[&] { registra(QStringLiteral("OK")); },
                       [&] {
                           if (!d_.IdEvento.isEmpty()) {
                               d_.LimpiaProgreso();
@@ -230,7 +242,7 @@ private:
         d_.LimpiaProgreso();
         ocupado(false);
         d_.HabilitaEnvio(true);
-        RegistrarEnvio(d_, true, texto, QString(), false);
+        registra(texto);
     }
 
     void muestraError(const vb::VbError& e) {
@@ -282,6 +294,7 @@ private:
     }
 
     DialogoEnvio& d_;
+    std::optional<FilaEnvio> correo_;  // the mail under way
     std::unique_ptr<MailComponent> mail_;
     bool conectado_ = false;
     bool ocupado_ = false;
@@ -305,6 +318,21 @@ UnEnvioALaVez::~UnEnvioALaVez() {
 
 void UnEnvioALaVez::atiendeEntradaPendiente() {
     ui::op().doEvents();
+}
+
+FilaEnvio FilaDeCorreo(const DialogoEnvio& d) {
+    FilaEnvio fila;
+    fila.De = d.Texto(QStringLiteral("De"));
+    fila.Para = d.Texto(QStringLiteral("Para"));
+    fila.Asunto = d.Texto(QStringLiteral("Asunto"));
+    fila.Mensaje = d.Texto(QStringLiteral("Mensaje"));
+    fila.adjunto = d.Adjuntos();
+    fila.TC = d.TC;
+    fila.IdComprobante = d.IdComprobante;
+    fila.Status = QStringLiteral("OK");
+    fila.Cuenta = d.Cuenta;
+    fila.CuentaEmail = d.CuentaEnvio.Usuario;
+    return fila;
 }
 
 bool EnviarPyMail(DialogoEnvio& dialogo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "send/dialogoenvio.h"
+#include "send/registro.h"
 
 // The e-mail send of the send dialog.
 namespace send {
@@ -14,6 +15,11 @@ namespace send {
 // its events meanwhile, and those that waited are taken before it ends), another one is
 // refused. The result is false (nothing reads it).
 bool EnviarPyMail(DialogoEnvio& dialogo);
+
+// The send log's row of the mail the dialog holds now, as the mail goes: its sender, the
+// recipient or recipients of "Para", the subject, the message and the attachments, the
+// dialog's voucher and account, the sending account's login; Status "OK".
+FilaEnvio FilaDeCorreo(const DialogoEnvio& dialogo);
 
 // One send at a time on a dialog, by e-mail or WhatsApp: while it lives the dialog counts a send
 // as running (DialogoEnvio::EnvioEnCurso), unless one ran already, and then `obtenido()` is

@@ -1,5 +1,6 @@
 #include "send/whatsapp.h"
 
+#include "core/globals.h"
 #include "platform/shell/desktop.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/steps.h"
@@ -70,8 +71,9 @@ void PreparaWhatsapp(DialogoEnvio& d) {
 namespace {
 
 void enviaWhatsapp(DialogoEnvio& d) {
+    const FilaEnvio fila = FilaDeWhatsapp(d);
     const QString numero = d.ParaWhatsapp();
-    const QString texto = d.MensajeWhatsapp();
+    const QString texto = fila.Mensaje;
     const auto aviso = [](const char* mensaje) {
         ui::op().msgBox(QString::fromUtf8(mensaje), vb::vbInformation, QStringLiteral("Aviso"));
     };
@@ -84,11 +86,27 @@ void enviaWhatsapp(DialogoEnvio& d) {
             vb::vbExclamation, QStringLiteral("Aviso"));
         return;
     }
-    RegistrarEnvio(d, false, QString(), QString(), true);
+    Registra(fila);
     d.pSalir = true;
 }
 
 }  // namespace
+
+FilaEnvio FilaDeWhatsapp(const DialogoEnvio& d) {
+    QString para = d.ParaWhatsapp();
+    for (const char* signo : {" ", "-", "/"}) para.remove(QString::fromLatin1(signo));
+    FilaEnvio fila;
+    fila.De = ModGlobal::gUsuarioLogeado;
+    fila.Para = gUtil().LimpiaTexto(para);
+    fila.Asunto = QStringLiteral("Enviado Via Whatsapp");
+    fila.Mensaje = d.MensajeWhatsapp();
+    fila.TC = d.TC;
+    fila.IdComprobante = d.IdComprobante;
+    fila.Status = QStringLiteral("OK");
+    fila.Cuenta = d.Cuenta;
+    fila.CuentaEmail = QStringLiteral("Whatsapp");
+    return fila;
+}
 
 void EnviarWhatsapp(DialogoEnvio& d) {
     UnEnvioALaVez turno(d);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "send/dialogoenvio.h"
+#include "send/registro.h"
 
 #include <QString>
 
@@ -29,6 +30,11 @@ void PreparaWhatsapp(DialogoEnvio& dialogo);
 // and logs the send. The dialog stays open, with pSalir set. One send at a time: a press of
 // the send key or button while one runs (the desktop's opener is waited for) does nothing.
 void EnviarWhatsapp(DialogoEnvio& dialogo);
+
+// The send log's row of the WhatsApp message the dialog holds now: from the logged user, to the
+// number as written without blanks, dashes and slashes, the message as typed, the dialog's
+// voucher and account; Status "OK".
+FilaEnvio FilaDeWhatsapp(const DialogoEnvio& dialogo);
 
 // Decodes a link's "%xx" escapes ("+" as a blank when `Force`) and turns "/" into "\";
 // `Value` keeps that text, and the result is it with blanks as "_". Type mismatch (13) for a

@@ -3,7 +3,6 @@
 #include "core/config.h"
 #include "core/formats.h"
 #include "db/db_dll.h"
-#include "db/sql_builders.h"
 #include "db/sql_text.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
@@ -241,7 +240,6 @@ void GeneraAuxiliarComprobantes(QString& TC, const QString& SucursalDesde,
             break;
         }
     }
-    ParesSQL().clear();
 }
 
 }  // namespace ModGlobal

@@ -60,21 +60,10 @@ void WorkTableBuild::dispatchNote(const QString& lote) {
         paso([&] { nota = gUtil().LimpiaTexto(nota); });
         // One note per text and voucher on this station: the test and the insert go together.
         paso([&] {
-            const QString clave = quoted(station());
-            const QString id = quoted(idComprobante());
-            const QString complemento = quoted(IdComplemento);
             gDB().gCnn.errors().Clear();
-            execute(QStringLiteral("if not exists(select Usuario,TC,IdComprobante,IdComplemento,"
-                                   "Tipo,SECCION from Aux_MV_Cpte where Usuario = ") +
-                    clave + QStringLiteral(" and TC = ") + quoted(TC) +
-                    QStringLiteral(" and IdComprobante = ") + id +
-                    QStringLiteral(" and IdComplemento = ") + complemento +
-                    QStringLiteral(" and Tipo = 'XX' and SECCION = ") + quoted(nota) +
-                    QStringLiteral(") ") +
-                    QStringLiteral(" INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,"
-                                   "IdComplemento,Tipo,SECCION) VALUES (") +
-                    clave + u',' + quoted(TC) + u',' + id + u',' + complemento +
-                    QStringLiteral(",'XX',") + quoted(nota) + u')');
+            filas::Fila fila = keyRow(QStringLiteral("XX"));
+            fila.pon(QStringLiteral("SECCION"), nota);
+            execute(filas::insertaSiFalta(gDB(), QStringLiteral("Aux_MV_Cpte"), fila));
         });
         paso([&] { showInsertError(); });
     }
@@ -84,10 +73,9 @@ void WorkTableBuild::dispatchNote(const QString& lote) {
 void WorkTableBuild::batchesRow(const QString& lista) {
     vb::Steps paso(stageHandler());
     paso([&] {
-        execute(QStringLiteral("INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,"
-                               "Tipo,SECCION) VALUES (") +
-                quoted(station()) + u',' + quoted(TC) + u',' + quoted(idComprobante()) + u',' +
-                quoted(IdComplemento) + QStringLiteral(",'ZZ',") + quoted(vb::Trim(lista)) + u')');
+        filas::Fila fila = keyRow(QStringLiteral("ZZ"));
+        fila.pon(QStringLiteral("SECCION"), vb::Trim(lista));
+        execute(filas::inserta(gDB(), QStringLiteral("Aux_MV_Cpte"), fila));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/files.h"
 #include "core/globals.h"
 #include "db/db_dll.h"
+#include "db/row_writer.h"
 #include "platform/qr/pyqr.h"
 #include "platform/vb/app.h"
 #include "platform/vb/conversions.h"
@@ -105,7 +106,6 @@ void WorkTableBuild::qrImages() {
 
     QString afip;
     QString logo;
-    ado::Recordset rs;
     paso([&] { afip = gUtil().BarraFinal(vb::App().Path) + QStringLiteral("AFIP.PNG"); });
     paso([&] {
         // The configured folder ends with its separator: nothing is put between.
@@ -118,28 +118,22 @@ void WorkTableBuild::qrImages() {
         execute(QStringLiteral("DELETE AUX_MV_CPTEQR WHERE TC = ") + quoted(TC) +
                 QStringLiteral(" AND IDCOMPROBANTE = ") + quoted(idComprobante()));
     });
-    paso([&] {
-        gDB().AbrirRecordset(QStringLiteral("SELECT TOP 0 * FROM AUX_MV_CPTEQR"), rs, nullptr,
-                             ado::adOpenDynamic, ado::adLockOptimistic, -1, true);
-    });
-    paso([&] { rs.AddNew(); });
-    paso([&] { rs.Fields(QStringLiteral("Usuario")).setValue(ModGlobal::gSeccionIni); });
-    paso([&] { rs.Fields(QStringLiteral("TC")).setValue(TC); });
-    paso([&] { rs.Fields(QStringLiteral("IdComprobante")).setValue(idComprobante()); });
-    paso([&] { rs.Fields(QStringLiteral("muestra_logo")).setValue(PosicionLogo); });
-    paso([&] { archivoCampo().CargaArchivo(rs.Fields(QStringLiteral("QR_AFIP")), archivo); });
-    paso([&] { archivoCampo().CargaArchivo(rs.Fields(QStringLiteral("IMG_AFIP")), afip); });
+    filas::Fila fila;
+    paso([&] { fila.pon(QStringLiteral("Usuario"), ModGlobal::gSeccionIni); });
+    paso([&] { fila.pon(QStringLiteral("TC"), TC); });
+    paso([&] { fila.pon(QStringLiteral("IdComprobante"), idComprobante()); });
+    paso([&] { fila.pon(QStringLiteral("muestra_logo"), PosicionLogo); });
+    paso([&] { fila.pon(QStringLiteral("QR_AFIP"), archivoCampo().Contenido(archivo)); });
+    paso([&] { fila.pon(QStringLiteral("IMG_AFIP"), archivoCampo().Contenido(afip)); });
     if (!vb::Trim(logo).isEmpty()) {
-        paso([&] { rs.Fields(QStringLiteral("muestra_logo")).setValue(PosicionLogo); });
         paso([&] {
             if (vb::Trim(PosicionLogo) != u"NO")
-                archivoCampo().CargaArchivo(rs.Fields(QStringLiteral("LOGO_EMPRESA")), logo);
+                fila.pon(QStringLiteral("LOGO_EMPRESA"), archivoCampo().Contenido(logo));
         });
     } else {
-        paso([&] { rs.Fields(QStringLiteral("muestra_logo")).setValue(QStringLiteral("NO")); });
+        paso([&] { fila.pon(QStringLiteral("muestra_logo"), QStringLiteral("NO")); });
     }
-    paso([&] { rs.Update(); });
-    gDB().CierraRecordset(rs);
+    paso([&] { filas::graba(gDB(), QStringLiteral("AUX_MV_CPTEQR"), fila); });
 }
 
 }  // namespace voucherdata

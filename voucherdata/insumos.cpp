@@ -22,7 +22,26 @@ QString monto(const QString& valor) {
     return vb::CStr(ModGlobal::FmtMoneda(valor, -1, false));
 }
 
+// A number written as SQL writes it ("." as decimal point), as the text column holds it.
+QString numero(const QString& valor) {
+    return gUtil().ValorNumerico(valor).toPlainString();
+}
+
 }  // namespace
+
+void WorkTableBuild::lineColumns(vb::Steps& paso, const ado::Recordset& rs) {
+    pair(paso, QStringLiteral("Columna9"), [&] {
+        return gUtil().LimpiaTexto(
+            gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|")));
+    });
+    pair(paso, QStringLiteral("Columna10"), [&] { return field(rs, "PorcDto"); });
+    pair(paso, QStringLiteral("Columna11"), [&] { return field(rs, "Impuestos"); });
+    pair(paso, QStringLiteral("Columna12"),
+         [&] { return vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))); });
+    pair(paso, QStringLiteral("Columna13"), [&] { return field(rs, "CantidadUd"); });
+    pair(paso, QStringLiteral("Columna14"), [&] { return field(rs, "IdUnidadBase"); });
+    pair(paso, QStringLiteral("Columna15"), [&] { return field(rs, "Equiv_UDBase"); });
+}
 
 void WorkTableBuild::supplies() {
     if (!IdTarea.isEmpty()) return;
@@ -63,20 +82,17 @@ void WorkTableBuild::supplies() {
             return vb::CStr(vb::Currency::fromDouble(valor + valor * alicuota / 100));
         };
         paso([&] { startRow(QStringLiteral("IN")); });
-        pair(paso, QStringLiteral("Columna1"),
-             [&] { return quoted(vb::Trim(field(rs, "IdArticulo"))); });
+        pair(paso, QStringLiteral("Columna1"), [&] { return vb::Trim(field(rs, "IdArticulo")); });
         pair(paso, QStringLiteral("Columna2"), [&] {
-            return quoted(
-                gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'")));
+            return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
         });
-        pair(paso, QStringLiteral("Columna3"), [&] { return quoted(field(rs, "idUnidad")); });
-        pair(paso, QStringLiteral("Columna4"), [&] { return quoted(field(rs, "Cantidad")); });
+        pair(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
+        pair(paso, QStringLiteral("Columna4"), [&] { return field(rs, "Cantidad"); });
         pair(paso, QStringLiteral("Columna5"),
-             [&] { return quoted(monto(conIva ? masIva("Importe") : field(rs, "Importe"))); });
+             [&] { return monto(conIva ? masIva("Importe") : field(rs, "Importe")); });
         pair(paso, QStringLiteral("Columna6"),
-             [&] { return quoted(monto(conIva ? masIva("Total") : field(rs, "Total"))); });
-        pair(paso, QStringLiteral("Columna7"),
-             [&] { return quoted(monto(field(rs, "Importe_S_IVA"))); });
+             [&] { return monto(conIva ? masIva("Total") : field(rs, "Total")); });
+        pair(paso, QStringLiteral("Columna7"), [&] { return monto(field(rs, "Importe_S_IVA")); });
         pair(paso, QStringLiteral("Columna8"), [&] {
             QString lotes = field(rs, "Nro_Lote");
             QString series = field(rs, "Nro_Serie");
@@ -92,48 +108,32 @@ void WorkTableBuild::supplies() {
             else
                 lote = field(rs, "Nro_Lote");
             listaLotes += u' ' + vb::Trim(pieza);
-            return quoted(gUtil().AjustaTexto(vb::Trim(lote), 50));
+            return gUtil().AjustaTexto(vb::Trim(lote), 50);
         });
-        pair(paso, QStringLiteral("Columna9"), [&] {
-            return quoted(gUtil().LimpiaTexto(
-                gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"))));
-        });
-        pair(paso, QStringLiteral("Columna10"), [&] { return quoted(field(rs, "PorcDto")); });
-        pair(paso, QStringLiteral("Columna11"), [&] { return quoted(field(rs, "Impuestos")); });
-        pair(paso, QStringLiteral("Columna12"),
-             [&] { return quoted(vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor")))); });
-        pair(paso, QStringLiteral("Columna13"), [&] { return quoted(field(rs, "CantidadUd")); });
-        pair(paso, QStringLiteral("Columna14"), [&] { return quoted(field(rs, "IdUnidadBase")); });
-        pair(paso, QStringLiteral("Columna15"), [&] { return quoted(field(rs, "Equiv_UDBase")); });
-        pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
-            return vb::CStr(gDB().SQLValue(field(rs, "CANTIDAD_ORIGEN"), QStringLiteral("@")));
-        });
+        lineColumns(paso, rs);
+        pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
+             [&] { return gUtil().ValorNumerico(field(rs, "CANTIDAD_ORIGEN")); });
         if (ModGlobal::gMaderera) {
-            pair(paso, QStringLiteral("COLUMNA16"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Ud_Pr"), QStringLiteral("'")));
-            });
-            pair(paso, QStringLiteral("COLUMNA17"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Importe_Ud"), QStringLiteral("@")));
-            });
+            pair(paso, QStringLiteral("COLUMNA16"), [&] { return field(rs, "Ud_Pr"); });
+            pair(paso, QStringLiteral("COLUMNA17"),
+                 [&] { return numero(field(rs, "Importe_Ud")); });
         } else {
-            pair(paso, QStringLiteral("COLUMNA17"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "AlicIVA"), QStringLiteral("@")));
-            });
+            pair(paso, QStringLiteral("COLUMNA17"), [&] { return numero(field(rs, "AlicIVA")); });
             pair(paso, QStringLiteral("Columna16"), [&] {
                 const QString d =
                     gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")), QStringLiteral("'"));
-                return quoted(gUtil().AjustaTexto(d, 50));
+                return gUtil().AjustaTexto(d, 50);
             });
             pair(paso, QStringLiteral("PiedePagina"), [&] {
-                return quoted(vb::Trim(gUtil().NuloAVacio(
+                return vb::Trim(gUtil().NuloAVacio(
                     gDB().DatosTabla(QStringLiteral("V_MA_ARTICULOS"), field(rs, "IdArticulo"),
                                      QStringLiteral("CodigoArtProveedor"),
-                                     QStringLiteral("idarticulo"), 8, QString(), true, false))));
+                                     QStringLiteral("idarticulo"), 8, QString(), true, false)));
             });
         }
         // Only this statement's errors are reported after it.
         paso([&] { gDB().gCnn.errors().Clear(); });
-        paso([&] { insertPairs(); });
+        paso([&] { insertRow(); });
         paso([&] { showInsertError(); });
         paso([&] {
             if (vb::Trim(lote) == u"|") lote.clear();

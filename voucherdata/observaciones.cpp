@@ -9,12 +9,6 @@
 
 namespace voucherdata {
 
-namespace {
-
-const QString kInsertCabeza = QStringLiteral("INSERT INTO Aux_MV_Cpte ");
-
-}  // namespace
-
 bool WorkTableBuild::observation(const QString& condicion, QString& texto) {
     ado::Recordset rs;
     bool hay = false;
@@ -35,10 +29,9 @@ bool WorkTableBuild::observation(const QString& condicion, QString& texto) {
 void WorkTableBuild::textRow(const QString& columna, const QString& texto) {
     vb::Steps paso(stageHandler());
     paso([&] {
-        execute(kInsertCabeza + QStringLiteral("(Usuario,TC,IdComprobante,IdComplemento,Tipo,") +
-                columna + QStringLiteral(") VALUES (") + quoted(station()) + u',' + quoted(TC) +
-                u',' + quoted(idComprobante()) + u',' + quoted(IdComplemento) +
-                QStringLiteral(",'',") + quoted(texto) + u')');
+        filas::Fila fila = keyRow(QString());
+        fila.pon(columna, texto);
+        execute(filas::inserta(gDB(), QStringLiteral("Aux_MV_Cpte"), fila));
     });
 }
 
@@ -46,7 +39,7 @@ void WorkTableBuild::headerRow() {
     if (!IdTarea.isEmpty()) return;
     QString texto = QStringLiteral(".");
     observation(QStringLiteral(" AND Tipo_Obs = 'EN' "), texto);
-    textRow(QStringLiteral("Encabezado "), texto);
+    textRow(QStringLiteral("Encabezado"), texto);
 }
 
 void WorkTableBuild::footerRow() {
@@ -63,24 +56,12 @@ void WorkTableBuild::titleBlock(const QString& titulo) {
     std::int16_t i = 0;
     // The test follows the first row: the block always has one.
     do {
-        if (i == mitad) {
-            paso([&] {
-                execute(kInsertCabeza +
-                        QStringLiteral("(Usuario, TC , IdComprobante , IdComplemento , Tipo , "
-                                       "Seccion) VALUES (") +
-                        quoted(station()) + u',' + quoted(TC) + u',' + quoted(idComprobante()) +
-                        u',' + quoted(IdComplemento) + QStringLiteral(",'M',") + quoted(titulo) +
-                        u')');
-            });
-        } else {
-            paso([&] {
-                execute(QStringLiteral(
-                            "INSERT INTO Aux_MV_Cpte(Usuario,TC,IdComprobante,IdComplemento,Tipo) "
-                            "VALUES (") +
-                        quoted(station()) + u',' + quoted(TC) + u',' + quoted(idComprobante()) +
-                        u',' + quoted(IdComplemento) + QStringLiteral(",'3')"));
-            });
-        }
+        // The title in the middle row, blank rows around it.
+        paso([&] {
+            filas::Fila fila = keyRow(i == mitad ? QStringLiteral("M") : QStringLiteral("3"));
+            if (i == mitad) fila.pon(QStringLiteral("Seccion"), titulo);
+            execute(filas::inserta(gDB(), QStringLiteral("Aux_MV_Cpte"), fila));
+        });
         ++i;
     } while (i < LineasTitulo && !paso.left());
 }
@@ -109,9 +90,8 @@ void WorkTableBuild::otherConcepts() {
     titleBlock(QStringLiteral("Otros Conceptos - Observaciones - Comentarios"));
     const auto importe = [&](const QString& campo) {
         const QString valor = gUtil().NuloAVacio(rs[campo]);
-        if (ignoraCero && gUtil().ValorNumerico(valor) == vb::Currency())
-            return QStringLiteral("''");
-        return quoted(vb::CStr(ModGlobal::FmtMoneda(valor, -1, false)));
+        if (ignoraCero && gUtil().ValorNumerico(valor) == vb::Currency()) return QString();
+        return vb::CStr(ModGlobal::FmtMoneda(valor, -1, false));
     };
     bool fin = false;
     while (!fin && !paso.left()) {
@@ -121,27 +101,28 @@ void WorkTableBuild::otherConcepts() {
                          .compare(QLatin1String("A"), Qt::CaseInsensitive) == 0;
         });
         paso([&] { startRow(QStringLiteral("OC")); });
-        pair(QStringLiteral("Columna1"), QStringLiteral("''"));
+        pair(QStringLiteral("Columna1"), QString());
         pair(paso, QStringLiteral("Columna2"), [&] {
             const QString texto = vb::Trim(gUtil().NuloAVacio(rs[QStringLiteral("Observacion")]));
-            return quoted(gUtil().QuitaCaracter(texto, QStringLiteral("'")));
+            return gUtil().QuitaCaracter(texto, QStringLiteral("'"));
         });
-        pair(QStringLiteral("Columna3"), QStringLiteral("'0'"));
-        pair(QStringLiteral("Columna4"), QStringLiteral("'0'"));
-        pair(QStringLiteral("Columna5"), QStringLiteral("'0'"));
+        pair(QStringLiteral("Columna3"), QStringLiteral("0"));
+        pair(QStringLiteral("Columna4"), QStringLiteral("0"));
+        pair(QStringLiteral("Columna5"), QStringLiteral("0"));
         pair(paso, QStringLiteral("Columna6"), [&] {
             return importe(letraA ? QStringLiteral("Importe_S_IVA") : QStringLiteral("Importe"));
         });
         pair(paso, QStringLiteral("Columna7"),
              [&] { return importe(QStringLiteral("Importe_S_IVA")); });
-        pair(QStringLiteral("Columna8"), QStringLiteral("'0'"));
-        pair(paso, QStringLiteral("Columna12"), [&] {
-            return vb::CStr(gDB().SQLValue(rs[QStringLiteral("fechavj")], QStringLiteral("'")));
-        });
-        pair(paso, QStringLiteral("Columna13"), [&] {
-            return vb::CStr(gDB().SQLValue(rs[QStringLiteral("NroViaje")], QStringLiteral("'")));
-        });
-        paso([&] { insertPairs(); });
+        pair(QStringLiteral("Columna8"), QStringLiteral("0"));
+        // A Null stays Null; any other value as its text.
+        const auto textoONulo = [&](const char* campo) {
+            const vb::Variant valor = rs[QString::fromLatin1(campo)];
+            return valor.isNull() ? valor : vb::Variant(vb::CStr(valor));
+        };
+        pair(paso, QStringLiteral("Columna12"), [&] { return textoONulo("fechavj"); });
+        pair(paso, QStringLiteral("Columna13"), [&] { return textoONulo("NroViaje"); });
+        paso([&] { insertRow(); });
         paso([&] { rs.MoveNext(); });
         try {
             fin = rs.Eof();

@@ -11,8 +11,7 @@ namespace voucherdata {
 namespace {
 
 QString monto(const ado::Recordset& rs, const char* campo) {
-    return WorkTableBuild::quoted(
-        vb::CStr(ModGlobal::FmtMoneda(WorkTableBuild::field(rs, campo), -1, false)));
+    return vb::CStr(ModGlobal::FmtMoneda(WorkTableBuild::field(rs, campo), -1, false));
 }
 
 }  // namespace
@@ -58,42 +57,25 @@ void WorkTableBuild::pendingSupplies() {
         if (pendiente) {
             paso([&] { startRow(QStringLiteral("IN")); });
             pair(paso, QStringLiteral("Columna1"),
-                 [&] { return quoted(vb::Trim(field(rs, "IdArticulo"))); });
+                 [&] { return vb::Trim(field(rs, "IdArticulo")); });
             pair(paso, QStringLiteral("Columna2"), [&] {
-                return quoted(gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")),
-                                                    QStringLiteral("'")));
+                return gUtil().QuitaCaracter(vb::Trim(field(rs, "Descripcion")),
+                                             QStringLiteral("'"));
             });
-            pair(paso, QStringLiteral("Columna3"), [&] { return quoted(field(rs, "idUnidad")); });
-            pair(QStringLiteral("Columna4"), QStringLiteral("'0'"));
+            pair(paso, QStringLiteral("Columna3"), [&] { return field(rs, "idUnidad"); });
+            pair(QStringLiteral("Columna4"), QStringLiteral("0"));
             pair(paso, QStringLiteral("Columna5"), [&] { return monto(rs, "Importe"); });
             pair(paso, QStringLiteral("Columna6"), [&] { return monto(rs, "Total"); });
             pair(paso, QStringLiteral("Columna7"), [&] { return monto(rs, "Importe_S_IVA"); });
             pair(paso, QStringLiteral("Columna8"), [&] {
                 const QString lotes =
                     gUtil().QuitaCaracter(field(rs, "Nro_Lote"), QStringLiteral("|"));
-                return quoted(vb::Trim(gUtil().LimpiaTexto(lotes)));
+                return vb::Trim(gUtil().LimpiaTexto(lotes));
             });
-            pair(paso, QStringLiteral("Columna9"), [&] {
-                const QString series =
-                    gUtil().QuitaCaracter(field(rs, "Nro_Serie"), QStringLiteral("|"));
-                return quoted(gUtil().LimpiaTexto(series));
-            });
-            pair(paso, QStringLiteral("Columna10"), [&] { return quoted(field(rs, "PorcDto")); });
-            pair(paso, QStringLiteral("Columna11"),
-                 [&] { return quoted(field(rs, "Impuestos")); });
-            pair(paso, QStringLiteral("Columna12"), [&] {
-                return quoted(vb::CStr(gUtil().ValorNumerico(field(rs, "ControladoPor"))));
-            });
-            pair(paso, QStringLiteral("Columna13"),
-                 [&] { return quoted(field(rs, "CantidadUd")); });
-            pair(paso, QStringLiteral("Columna14"),
-                 [&] { return quoted(field(rs, "IdUnidadBase")); });
-            pair(paso, QStringLiteral("Columna15"),
-                 [&] { return quoted(field(rs, "Equiv_UDBase")); });
-            pair(paso, QStringLiteral("CANTIDAD_ORIGEN"), [&] {
-                return vb::CStr(gDB().SQLValue(field(rs, "Cantidad"), QStringLiteral("@")));
-            });
-            paso([&] { insertPairs(); });
+            lineColumns(paso, rs);
+            pair(paso, QStringLiteral("CANTIDAD_ORIGEN"),
+                 [&] { return gUtil().ValorNumerico(field(rs, "Cantidad")); });
+            paso([&] { insertRow(); });
         }
         paso([&] { rs.MoveNext(); });
     }

@@ -1,7 +1,6 @@
 #include "voucherdata/work_table_build.h"
 
 #include "db/db_dll.h"
-#include "db/sql_builders.h"
 #include "db/sql_text.h"
 #include "platform/qr/pyqr.h"
 #include "platform/ui/operator.h"
@@ -46,39 +45,48 @@ vb::ErrorHandler WorkTableBuild::stageHandler() {
     };
 }
 
-QString WorkTableBuild::stationRows() const {
-    return QStringLiteral(" WHERE USUARIO = ") + quoted(vb::Trim(station())) +
-           QStringLiteral(" AND TC = ") + quoted(gUtil().Rellena(TC, 4)) +
-           QStringLiteral(" AND IDCOMPROBANTE = ") + quoted(idComprobante()) +
-           QStringLiteral(" AND IDCOMPLEMENTO = ") + IdComplemento;
+filas::Fila WorkTableBuild::stationRows() const {
+    return {{QStringLiteral("USUARIO"), vb::Trim(station())},
+            {QStringLiteral("TC"), gUtil().Rellena(TC, 4)},
+            {QStringLiteral("IDCOMPROBANTE"), idComprobante()},
+            {QStringLiteral("IDCOMPLEMENTO"), IdComplemento}};
 }
 
 void WorkTableBuild::execute(const QString& sql) {
     gDB().EjecutaConsultaSQL(sql);
 }
 
-void WorkTableBuild::startRow(const QString& tipo) const {
-    ModGlobal::ParesSQL().clear();
-    pair(QStringLiteral("Usuario"), quoted(station()));
-    pair(QStringLiteral("TC"), quoted(TC));
-    pair(QStringLiteral("IdComprobante"), quoted(idComprobante()));
-    pair(QStringLiteral("IdComplemento"), IdComplemento);
-    pair(QStringLiteral("Tipo"), quoted(tipo));
+void WorkTableBuild::execute(const filas::Sentencia& sentencia) {
+    try {
+        filas::ejecuta(gDB(), sentencia);
+    } catch (const vb::VbError&) {
+        // As the statement runner does: the errors stay on the connection for the caller.
+    }
 }
 
-void WorkTableBuild::pair(const QString& campo, const QString& valor) {
-    ModGlobal::ParesSQL().append({campo, valor});
+filas::Fila WorkTableBuild::keyRow(const QString& tipo) const {
+    return {{QStringLiteral("Usuario"), station()},
+            {QStringLiteral("TC"), TC},
+            {QStringLiteral("IdComprobante"), idComprobante()},
+            {QStringLiteral("IdComplemento"), IdComplemento},
+            {QStringLiteral("Tipo"), tipo}};
+}
+
+void WorkTableBuild::startRow(const QString& tipo) {
+    fila_ = keyRow(tipo);
+}
+
+void WorkTableBuild::pair(const QString& campo, const vb::Variant& valor) {
+    fila_.pon(campo, valor);
 }
 
 void WorkTableBuild::pair(vb::Steps& paso, const QString& campo,
-                          const std::function<QString()>& valor) {
+                          const std::function<vb::Variant()>& valor) {
     paso([&] { pair(campo, valor()); });
 }
 
-void WorkTableBuild::insertPairs() {
-    QString sql = QStringLiteral("INSERT INTO AUX_MV_CPTE ");
-    ModGlobal::ArmaInsertSQL(sql, ModGlobal::ParesSQL(), true);
-    execute(sql);
+void WorkTableBuild::insertRow() {
+    execute(filas::inserta(gDB(), QStringLiteral("AUX_MV_CPTE"), fila_));
 }
 
 void WorkTableBuild::showInsertError() {
@@ -91,8 +99,9 @@ void WorkTableBuild::amountInWords() {
     vb::Steps paso(stageHandler());
     // The stored text begins with one blank.
     paso([&] {
-        execute(QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = ") +
-                quoted(u' ' + ImporteLetras) + stationRows());
+        execute(filas::actualiza(gDB(), QStringLiteral("AUX_MV_CPTE"),
+                                 {{QStringLiteral("IMPORTEENLETRAS"), u' ' + ImporteLetras}},
+                                 stationRows()));
     });
 }
 
@@ -102,8 +111,8 @@ void WorkTableBuild::headerStamp() {
     QString texto = QStringLiteral(".");
     paso([&] { observation(QStringLiteral(" AND Tipo_Obs = 'EN' "), texto); });
     paso([&] {
-        execute(QStringLiteral("UPDATE Aux_MV_Cpte SET Encabezado=") + quoted(texto) +
-                stationRows());
+        execute(filas::actualiza(gDB(), QStringLiteral("Aux_MV_Cpte"),
+                                 {{QStringLiteral("Encabezado"), texto}}, stationRows()));
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/row_writer.h"
 #include "platform/ado/ado.h"
 #include "platform/vb/steps.h"
 
@@ -45,8 +46,8 @@ public:
     // Shared by the stages.
     void titleBlock(const QString& titulo);
     QString idComprobante() const { return Sucursal + Numero + Letra; }
-    // " WHERE USUARIO = ... AND IDCOMPLEMENTO = n": this station's rows of the voucher.
-    QString stationRows() const;
+    // USUARIO, TC, IDCOMPROBANTE and IDCOMPLEMENTO of this station's rows of the voucher.
+    filas::Fila stationRows() const;
 
     // Batch-dispatch notes of a supply line and the voucher's batch row.
     void dispatchSuffix(QString& lote);
@@ -71,14 +72,21 @@ public:
 private:
     // Runs an action statement; its errors stay on the connection.
     static void execute(const QString& sql);
-    // Empties the pair list and puts the five key pairs of a row of kind `tipo` in it.
-    void startRow(const QString& tipo) const;
-    static void pair(const QString& campo, const QString& valor);
-    // A pair whose value is worked out as a step of `paso`: a value that fails leaves its
-    // pair out, as a failing statement is passed over.
-    static void pair(vb::Steps& paso, const QString& campo, const std::function<QString()>& valor);
-    // "INSERT INTO AUX_MV_CPTE " and the pair list, which it empties.
-    static void insertPairs();
+    // Runs a statement of the row writer; its errors stay on the connection.
+    static void execute(const filas::Sentencia& sentencia);
+    // The key columns of a row of this voucher of kind `tipo`, as this station writes them.
+    filas::Fila keyRow(const QString& tipo) const;
+    // Starts the row being built with the key columns of kind `tipo`.
+    void startRow(const QString& tipo);
+    void pair(const QString& campo, const vb::Variant& valor);
+    // A column whose value is worked out as a step of `paso`: a value that fails leaves its
+    // column out, as a failing statement is passed over.
+    void pair(vb::Steps& paso, const QString& campo, const std::function<vb::Variant()>& valor);
+    // Writes the row being built into AUX_MV_CPTE.
+    void insertRow();
+    // The columns a supply row and a pending-supply row take alike from their line:
+    // serials, discount, taxes, the controlled amount and the base-unit quantities.
+    void lineColumns(vb::Steps& paso, const ado::Recordset& rs);
     // After an insert: the first error the connection lists, in a message box.
     static void showInsertError();
     // The text of an observation of this voucher ("EN", "PP"): the first one's, or none.
@@ -91,6 +99,8 @@ private:
     // A task or daily-log row; `adicional` and `minutos` name the source's columns.
     void taskRow(vb::Steps& paso, const ado::Recordset& rs, const char* adicional,
                  const char* minutos, bool importes);
+
+    filas::Fila fila_;  // the row being built
 };
 
 }  // namespace voucherdata

@@ -75,7 +75,7 @@ bool comoBooleano(const QString& texto) {
 }  // namespace
 
 QString RenglonImporte(const QString& Texto, vb::Currency Importe, int Ancho) {
-    const QString texto = gUtil().AjustaTexto(vb::Left(Texto, Ancho - 9), Ancho - 9);
+    const QString texto = gUtil().AjustaTexto(Texto, Ancho - 9);
     return texto + QStringLiteral("$ ") +
            gUtil().AlineaDerecha(vb::Format(Importe, QStringLiteral("###0.00")), 7);
 }
@@ -271,19 +271,20 @@ void ImprimeEnComandera(const QString& TC, const QString& IdComprobante, const Q
             });
         } else {
             if (detalle) paraFila([&] { envia(prefijo(kNormal, kIzquierda)); });
+            // Up to three lines of the description; a character never split between two.
+            QString resto = Descripcion;
+            const auto renglon = [&] {
+                const QString parte = vb::LeftWhole(resto, kAnchoDescripcion);
+                resto.remove(0, parte.size());
+                return parte;
+            };
+            paraFila(
+                [&] { linea(vb::Format(Cantidad, QStringLiteral("###0.00  ")) + renglon()); });
             paraFila([&] {
-                linea(vb::Format(Cantidad, QStringLiteral("###0.00  ")) +
-                      vb::Mid(Descripcion, 1, kAnchoDescripcion));
+                if (!resto.isEmpty()) linea(QStringLiteral("      ") + renglon());
             });
             paraFila([&] {
-                if (Descripcion.size() >= kAnchoDescripcion + 1)
-                    linea(QStringLiteral("      ") +
-                          vb::Mid(Descripcion, kAnchoDescripcion + 1, kAnchoDescripcion));
-            });
-            paraFila([&] {
-                if (Descripcion.size() >= 2 * kAnchoDescripcion + 1)
-                    linea(QStringLiteral("      ") +
-                          vb::Mid(Descripcion, 2 * kAnchoDescripcion + 1, kAnchoDescripcion));
+                if (!resto.isEmpty()) linea(QStringLiteral("      ") + renglon());
             });
         }
         sigue([&] { items.MoveNext(); });

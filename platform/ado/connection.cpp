@@ -62,6 +62,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
         d_->raiseFailure(failure.errors, failure.raised);
     }
     d_->open = true;
+    ++d_->generation;
     d_->defaultDatabase = d_->backend->defaultDatabase();
 }
 
@@ -130,7 +131,12 @@ void Connection::setDefaultDatabase(const QString& name) {
     }
     if (d_->reading > 0) raiseAdo(err::NotAllowedNow, kSource);
     d_->call([&](Backend& b) { b.setDefaultDatabase(name); });
+    ++d_->generation;
     d_->defaultDatabase = d_->backend->defaultDatabase();
+}
+
+unsigned long Connection::generation() const {
+    return d_->generation;
 }
 
 Recordset Connection::Execute(const QString& commandText, long* recordsAffected, long options) {

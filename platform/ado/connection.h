@@ -91,6 +91,10 @@ public:
     Errors& errors();
     const Errors& errors() const;
 
+    // A number that changes whenever the connection opens or switches its database: what was
+    // read of its tables under another number may no longer hold.
+    unsigned long generation() const;
+
     // The engine behind an open connection (nullptr when there is none).
     Backend* backend() const;
     // Installs an engine in place of the one the connection string would pick; it stays for

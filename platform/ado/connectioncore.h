@@ -24,6 +24,7 @@ struct ConnectionCore {
     long isolationLevel = adXactReadCommitted;
     QString defaultDatabase;
     int reading = 0;  // ExecuteEach reads under way: the engine's statements stay open
+    unsigned long generation = 0;  // opens and database switches so far
 
     // Runs `op` on the open backend: 3709 when there is none; a provider failure replaces
     // the error list and raises its first entry.

@@ -15,6 +15,14 @@ QString Left(const QString& s, int n) {
     return s.left(n);
 }
 
+QString LeftWhole(const QString& s, qsizetype n) {
+    if (n <= 0) return {};
+    if (s.size() <= n) return s;
+    // A pair is a high surrogate followed by a low one; a lone half is kept as it came.
+    if (s.at(n - 1).isHighSurrogate() && s.at(n).isLowSurrogate()) --n;
+    return s.left(n);
+}
+
 QString Right(const QString& s, int n) {
     if (n < 0) raise(err::InvalidProcedureCall);
     return s.right(n);

@@ -8,6 +8,10 @@
 namespace vb {
 
 QString Left(const QString& s, int n);
+// The first `n` UTF-16 code units of `s` (the unit the engines count a text's length in), one
+// fewer where the last would be the first half of a surrogate pair: a text the program cuts
+// never ends in half a character. `n` of 0 or less gives the empty text.
+QString LeftWhole(const QString& s, qsizetype n);
 QString Right(const QString& s, int n);
 // Mid$(s, start[, length]); start is 1-based; a negative length means "to the end".
 QString Mid(const QString& s, int start, int length = -1);

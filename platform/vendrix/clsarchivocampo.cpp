@@ -6,8 +6,12 @@
 #include <QFile>
 
 void clsArchivoCampo::CargaArchivo(ado::Field campo, const QString& ruta) {
+    campo.setValue(Contenido(ruta));
+}
+
+QByteArray clsArchivoCampo::Contenido(const QString& ruta) const {
     QFile archivo(vendrix::findFileIgnoringCase(ruta));
     if (ruta.isEmpty() || !archivo.open(QIODevice::ReadOnly))
         vb::raise(vb::err::FileNotFound, QStringLiteral("clsArchivoCampo"));
-    campo.setValue(archivo.readAll());
+    return archivo.readAll();
 }

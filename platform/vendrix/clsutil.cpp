@@ -96,7 +96,7 @@ std::int64_t clsUtil::ValorEntero(const vb::Variant& valor) const {
 
 QString clsUtil::AjustaTexto(const QString& texto, int n) const {
     if (n <= 0) return {};
-    return texto.left(n).leftJustified(n, u' ');
+    return vb::LeftWhole(texto, n).leftJustified(n, u' ');
 }
 
 QString clsUtil::Rellena(const QString& texto, int n) const {

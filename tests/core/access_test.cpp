@@ -127,41 +127,45 @@ TEST_F(ControlAccesoTest, AliasClassesOfTheSuitesPrograms) {
     EXPECT_EQ(gUsuarioLogeado, "sa");
 }
 
-// A host name of 51 to 64 characters (Linux allows 64) and a domain login longer than the
-// columns: the access row is written with each text cut to its column, and nothing is shown.
-TEST_F(ControlAccesoTest, LongTextsAreStoredCutToTheColumns) {
+// The row goes through the row writer: a host name and a domain login longer than their columns
+// are stored cut to the columns as this database defines them, and nothing is shown.
+TEST_F(ControlAccesoTest, TheAccessRowGoesThroughTheRowWriter) {
     const QString login = "CONTABILIDAD-CENTRAL.EMPRESA.LOCAL\\administrador.contable.01";
-    const struct {
-        const char* name;
-        QString maquina;
-        const char* definicion;  // "" keeps the schema's table
-        int maquinaCol, usuarioCol, nombreCol;
-    } cases[] = {
-        {"51", "caja-" + QString(46, u'a'), "", 50, 50, 50},
-        {"64", "sucursal-centro-" + QString(48, u'b'), "", 50, 50, 50},
-        {"other sizes", "caja-" + QString(30, u'c'),
-         "CREATE TABLE Control_Acceso (ID int IDENTITY(1,1) NOT NULL, Maquina varchar(16) NULL, "
-         "Usuario varchar(10) NULL, Formulario varchar(50) NULL, Tarea varchar(100) NULL, "
-         "Ingreso varchar(20) NULL, NombreUsuario nvarchar(25) NULL)",
-         16, 10, 25},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dbtest::reinicia(gDB());
-        if (*c.definicion) {
-            data.exec("DROP TABLE Control_Acceso");
-            data.exec(c.definicion);
-        }
-        data.exec("DELETE FROM Control_Acceso");
-        const zxtest::FixedStation estacion{c.maquina, "ana"};
-        abre(login);
-        ControlAcceso("");
-        EXPECT_EQ(filas(), (QList<QStringList>{{c.maquina.toUpper().left(c.maquinaCol),
-                                                login.toUpper().left(c.usuarioCol), "ZENTRIK", "",
-                                                "15/03/24 14:05", login.left(c.nombreCol)}}));
-        EXPECT_TRUE(op.prompts().isEmpty());
-        EXPECT_EQ(data.rows("SELECT COUNT(*) FROM AUX_ERR"), QList<QStringList>{{"0"}});
-    }
+    const QString maquina = "caja-" + QString(30, u'c');
+    data.exec("DROP TABLE Control_Acceso");
+    data.exec(
+        "CREATE TABLE Control_Acceso (ID int IDENTITY(1,1) NOT NULL, Maquina varchar(16) NULL, "
+        "Usuario varchar(10) NULL, Formulario varchar(50) NULL, Tarea varchar(100) NULL, "
+        "Ingreso varchar(20) NULL, NombreUsuario nvarchar(25) NULL)");
+    const zxtest::FixedStation estacion{maquina, "ana"};
+    abre(login);
+    ControlAcceso("");
+    EXPECT_EQ(filas(), (QList<QStringList>{{maquina.toUpper().left(16), login.toUpper().left(10),
+                                            "ZENTRIK", "", "15/03/24 14:05", login.left(25)}}));
+    EXPECT_TRUE(op.prompts().isEmpty());
+    EXPECT_EQ(data.rows("SELECT COUNT(*) FROM AUX_ERR"), QList<QStringList>{{"0"}});
+}
+
+// A row the database refuses is a failed script: rolled back, logged in AUX_ERR with its
+// values in their places, and shown; the start goes on.
+TEST_F(ControlAccesoTest, ARefusedRowIsLoggedWithItsValuesAndShown) {
+    data.writeAsAnotherProgram(
+        "CREATE TRIGGER rechaza BEFORE INSERT ON Control_Acceso "
+        "BEGIN SELECT RAISE(ABORT, 'acceso rechazado'); END");
+    abre("o'hara");
+    op.answer(vb::vbOK);
+    ControlAcceso("");
+    EXPECT_EQ(filas(), QList<QStringList>{});
+    EXPECT_EQ(gIdControlAcceso, 0);
+    const QList<QStringList> errores = data.rows("SELECT Error, sql FROM AUX_ERR");
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_EQ(errores[0][1],
+              "BEGIN TRANSACTION \r\r\rINSERT INTO Control_Acceso (Maquina, Usuario, Formulario, "
+              "Tarea, Ingreso, NombreUsuario) VALUES ('CAJA-01', 'O''HARA', 'ZENTRIK', '', "
+              "'15/03/24 14:05', 'o''hara')\r");
+    ASSERT_EQ(op.messages().size(), 1);
+    EXPECT_EQ(op.messages()[0].title, "Aviso al Operador!");
+    EXPECT_TRUE(op.messages()[0].text.contains("acceso rechazado"));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "core/errortable.h"
 #include "tests/core/core_fixture.h"
-#include "tests/db/db_fixture.h"
 #include "platform/ado/sqlitebackend.h"
 #include "tests/support/scripted_backend.h"
 
@@ -265,6 +264,31 @@ TEST_F(ErrorTableTest, GrabaErrorDatesTheRowWithTheLocalClocksReading) {
     }
 }
 
+// A description cut to its 250 characters never keeps half of a character outside the Basic
+// Multilingual Plane (an emoji is two code units): the half would be stored as "?".
+TEST_F(ErrorTableTest, GrabaErrorNeverEndsTheDescriptionInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");   // U+1F600
+    const QString clave = QString::fromUtf8("\xF0\x9D\x84\x9E");  // U+1D11E
+    const struct {
+        const char* name;
+        QString descripcion;
+        QString guardada;
+    } cases[] = {
+        {"emoji at 250", QString(249, u'x') + cara + "resto", QString(249, u'x') + " "},
+        {"emoji at 249", QString(248, u'x') + cara + "resto", QString(248, u'x') + cara},
+        {"emoji at 251", QString(250, u'x') + cara, QString(250, u'x')},
+        {"clef at 250", QString(249, u'x') + clave + clave, QString(249, u'x') + " "},
+    };
+    abre();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM AUX_ERR");
+        QString proceso = "Ventas";
+        ModGlobal::GrabaError("select 1", proceso, 8152, c.descripcion);
+        EXPECT_EQ(data.rows("SELECT Descripcion FROM AUX_ERR"), QList<QStringList>{{c.guardada}});
+    }
+}
+
 // A script longer than the sql column is stored cut rather than lost.
 TEST_F(ErrorTableTest, GrabaErrorCutsTheScriptToTheColumn) {
     data.exec("DROP TABLE AUX_ERR");
@@ -303,57 +327,39 @@ TEST_F(ErrorTableTest, ANulCharacterInAScriptIsAFailureWithItsRow) {
     EXPECT_EQ(gDB().gCnn.errors().Count(), 0);
 }
 
-// A domain login, a host name or a process name longer than its column: the row is kept with
-// each text cut to the column, as the database defines it, also for a failing script.
-TEST_F(ErrorTableTest, GrabaErrorKeepsTheRowOfLongTextsCutToTheColumns) {
+// The row goes through the row writer: a domain login, a host name and a process name longer
+// than their columns are stored cut to the columns as this database defines them, also for a
+// failing script.
+TEST_F(ErrorTableTest, GrabaErrorWritesItsRowThroughTheRowWriter) {
     const QString login = "CONTABILIDAD-CENTRAL.EMPRESA.LOCAL\\administrador.contable.01";
     const QString maquina = QString("estacion-") + QString(110, u'x');
     const QString proceso = "ZX-PROCESO-DE-CIERRE-MENSUAL-DE-CUENTAS-CORRIENTES-Y-CAJA";
-    ASSERT_GT(login.size(), 50);
-    ASSERT_GT(proceso.size(), 50);
     const zxtest::FixedStation estacion{maquina, "ana"};
-    const struct {
-        const char* name;
-        const char* definicion;  // "" keeps the schema's table
-        int proceso, descripcion, pc, usuario;
-    } cases[] = {
-        {"schema", "", 50, 250, 100, 50},
-        {"other sizes",
-         "CREATE TABLE AUX_ERR (ID int IDENTITY(1,1) NOT NULL, Proceso varchar(12) NULL, "
-         "fecha datetime NULL, Error int NULL, Descripcion varchar(30) NULL, "
-         "sql varchar(MAX) NULL, PC varchar(9) NULL, Usuario nvarchar(20) NULL)",
-         12, 30, 9, 20},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        dbtest::reinicia(gDB());
-        if (*c.definicion) {
-            data.exec("DROP TABLE AUX_ERR");
-            data.exec(c.definicion);
-        }
-        abre(login);
-        QString p = proceso;
-        ModGlobal::GrabaError("select 1", p, 8152, QString(300, u'd'));
-        EXPECT_EQ(p, proceso);
-        EXPECT_EQ(auxErr(), (QList<QStringList>{{proceso.left(c.proceso), "2024-03-15 14:05:00",
-                                                 "8152", QString(c.descripcion, u'd'), "select 1",
-                                                 maquina.left(c.pc), login.left(c.usuario)}}));
-        data.exec("DELETE FROM AUX_ERR");
-        // A failed script of that user still leaves its row.
-        op.answer(vb::vbOK);
-        bool hubo = false;
-        std::int32_t nro = 0;
-        QString sentencia, texto;
-        ModGlobal::GActualizarDatoScript({kInsert, kInsert}, hubo, nro, false, false, sentencia,
-                                         texto, true);
-        EXPECT_TRUE(hubo);
-        const auto rows = auxErr();
-        ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows[0][2], "2627");
-        EXPECT_EQ(rows[0][5], maquina.left(c.pc));
-        EXPECT_EQ(rows[0][6], login.left(c.usuario));
-        data.exec("DELETE FROM AUX_ERR");
-    }
+    data.exec("DROP TABLE AUX_ERR");
+    data.exec(
+        "CREATE TABLE AUX_ERR (ID int IDENTITY(1,1) NOT NULL, Proceso varchar(12) NULL, "
+        "fecha datetime NULL, Error int NULL, Descripcion varchar(30) NULL, "
+        "sql varchar(MAX) NULL, PC varchar(9) NULL, Usuario nvarchar(20) NULL)");
+    abre(login);
+    QString p = proceso;
+    ModGlobal::GrabaError("select 1", p, 8152, QString(300, u'd'));
+    EXPECT_EQ(p, proceso);
+    EXPECT_EQ(auxErr(), (QList<QStringList>{{proceso.left(12), "2024-03-15 14:05:00", "8152",
+                                             QString(30, u'd'), "select 1", maquina.left(9),
+                                             login.left(20)}}));
+    data.exec("DELETE FROM AUX_ERR");
+    op.answer(vb::vbOK);
+    bool hubo = false;
+    std::int32_t nro = 0;
+    QString sentencia, texto;
+    ModGlobal::GActualizarDatoScript({kInsert, kInsert}, hubo, nro, false, false, sentencia, texto,
+                                     true);
+    EXPECT_TRUE(hubo);
+    const auto rows = auxErr();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][2], "2627");
+    EXPECT_EQ(rows[0][5], maquina.left(9));
+    EXPECT_EQ(rows[0][6], login.left(20));
 }
 
 }  // namespace

@@ -209,6 +209,12 @@ TEST(FormatTextsTest, WidthPadsOrCutsTheWordsButNotTheZeroCentsTail) {
     EXPECT_EQ(ModGlobal::ImporteEnLetras("12,5", 20), QStringLiteral("doce con 50/100     "));
     EXPECT_EQ(ModGlobal::ImporteEnLetras("12,5", 6), QStringLiteral("doce c"));
     EXPECT_EQ(ModGlobal::ImporteEnLetras("12", 6, "pesos"), QStringLiteral("doce p con 00/100"));
+    // A currency name holding a character outside the Basic Multilingual Plane: a width that
+    // would keep half of it leaves it out and pads.
+    const QString cara = QString::fromUtf8("\xF0\x9F\x92\xB5");  // U+1F4B5
+    EXPECT_EQ(ModGlobal::ImporteEnLetras("12", 6, cara + "x"),
+              QStringLiteral("doce   con 00/100"));
+    EXPECT_EQ(ModGlobal::ImporteEnLetras("12", 7, cara + "x"), "doce " + cara + " con 00/100");
 }
 
 TEST(FormatTextsTest, DecimalSeparatorFollowsTheLocale) {

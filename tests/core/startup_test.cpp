@@ -156,6 +156,30 @@ TEST_F(InicioConexionTest, TheIniConnectionOfALongStationIdentity) {
     EXPECT_EQ(gCaja, "1");
 }
 
+// The station key cut to 50 never keeps half of a character outside the Basic Multilingual
+// Plane (a user name may hold an emoji).
+TEST_F(InicioConexionTest, TheStationKeyCutTo50NeverEndsInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const struct {
+        const char* name;
+        int maquina;  // letters of the computer name
+        QString usuario;
+        QString clave;
+    } cases[] = {
+        {"pair at 50", 48, cara + "ana", QString(48, u'M') + "|"},
+        {"pair at 49", 47, cara + "ana", QString(47, u'M') + "|" + cara},
+        {"pair at 51", 48, "a" + cara + "na", QString(48, u'M') + "|A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbtest::reinicia(gDB());
+        zxtest::FixedStation estacion(QString(c.maquina, u'm'), c.usuario);
+        QString cs;
+        InicioConexion(false, linea(), cs, 3);
+        EXPECT_EQ(gSeccionIni, c.clave);
+    }
+}
+
 TEST_F(InicioConexionTest, AnOracleServerBuildsTheProviderString) {
     op.setStrictAtEnd(false);
     op.answer(vb::vbNo).answer(vb::vbNo).answer(vb::vbNo);

@@ -1,37 +1,12 @@
 #include "db/column_fit.h"
+#include "db/row_writer.h"
 
 #include "platform/ado/sqlitebackend.h"
 #include "tests/db/db_fixture.h"
 
 namespace {
 
-using columnfit::corta;
 using columnfit::tamanos;
-
-const QString kCara = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 code units
-
-TEST(ColumnFitTest, ATextIsCutToTheSizeInCodeUnitsNeverInsideAPair) {
-    const struct {
-        QString texto;
-        long tamano;
-        QString esperado;
-    } cases[] = {
-        {"abcdef", 4, "abcd"},
-        {"abcd", 4, "abcd"},
-        {"ab", 4, "ab"},
-        {"abcdef", 0, "abcdef"},
-        {"abcdef", -1, "abcdef"},
-        {"a" + kCara + "b", 2, "a"},
-        {"a" + kCara + "b", 3, "a" + kCara},
-        {kCara, 1, ""},
-        {"ñandú" + kCara, 6, "ñandú"},
-        {"", 3, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.texto.toStdString() + " " + std::to_string(c.tamano));
-        EXPECT_EQ(corta(c.texto, c.tamano), c.esperado);
-    }
-}
 
 class ColumnSizesTest : public dbtest::DbTest {};
 
@@ -43,24 +18,16 @@ TEST_F(ColumnSizesTest, TheSizesAreTheOnesTheDatabaseDeclares) {
     abre(gDB());
     const QHash<QString, long> err = {
         {"PROCESO", 50}, {"DESCRIPCION", 250}, {"PC", 100}, {"USUARIO", 50}};
-    EXPECT_EQ(tamanos(gDB().gCnn, "AUX_ERR"), err);
-    EXPECT_EQ(tamanos(gDB().gCnn, "aux_err"), err);
+    EXPECT_EQ(tamanos(gDB(), "AUX_ERR"), err);
+    EXPECT_EQ(tamanos(gDB(), "aux_err"), err);
     const QHash<QString, long> prueba = {{"CORTO", 7}, {"NACIONAL", 3}, {"FIJO", 2}};
-    EXPECT_EQ(tamanos(gDB().gCnn, "log_prueba"), prueba);
-    EXPECT_EQ(columnfit::ajusta(gDB().gCnn, "LOG_PRUEBA", "corto", QString("123456789")),
-              "1234567");
-    EXPECT_EQ(columnfit::ajusta(gDB().gCnn, "LOG_PRUEBA", "Largo", QString(5000, u'x')),
-              QString(5000, u'x'));
-    EXPECT_EQ(columnfit::ajusta(gDB().gCnn, "LOG_PRUEBA", "N", vb::Variant(123456789L)),
-              vb::Variant(123456789L));
-    EXPECT_TRUE(
-        columnfit::ajusta(gDB().gCnn, "LOG_PRUEBA", "Corto", vb::Variant::null()).isNull());
+    EXPECT_EQ(tamanos(gDB(), "log_prueba"), prueba);
 }
 
 // Kept per connection: the same connection opened on another database reads that one's.
 TEST_F(ColumnSizesTest, AConnectionOpenedOnAnotherDatabaseReadsItsSizes) {
     abre(gDB());
-    EXPECT_EQ(tamanos(gDB().gCnn, "AUX_ERR").value("USUARIO"), 50);
+    EXPECT_EQ(tamanos(gDB(), "AUX_ERR").value("USUARIO"), 50);
     zxtest::TestDatabase otra;
     otra.exec("DROP TABLE AUX_ERR");
     otra.exec(
@@ -69,7 +36,7 @@ TEST_F(ColumnSizesTest, AConnectionOpenedOnAnotherDatabaseReadsItsSizes) {
         "sql varchar(MAX) NULL, PC varchar(100) NULL, Usuario varchar(12) NULL)");
     gDB().gCnn.Close();
     gDB().gCnn.Open(otra.connectionString());
-    EXPECT_EQ(tamanos(gDB().gCnn, "AUX_ERR").value("USUARIO"), 12);
+    EXPECT_EQ(tamanos(gDB(), "AUX_ERR").value("USUARIO"), 12);
     gDB().gCnn.Close();
 }
 
@@ -77,7 +44,7 @@ TEST_F(ColumnSizesTest, AConnectionOpenedOnAnotherDatabaseReadsItsSizes) {
 // been given other sizes meanwhile.
 TEST_F(ColumnSizesTest, TheSameDatabaseOpenedAgainReadsItsSizesAgain) {
     abre(gDB());
-    EXPECT_EQ(tamanos(gDB().gCnn, "AUX_ERR").value("USUARIO"), 50);
+    EXPECT_EQ(tamanos(gDB(), "AUX_ERR").value("USUARIO"), 50);
     dbtest::reinicia(gDB());
     data.exec("DROP TABLE AUX_ERR");
     data.exec(
@@ -85,7 +52,7 @@ TEST_F(ColumnSizesTest, TheSameDatabaseOpenedAgainReadsItsSizesAgain) {
         "fecha datetime NULL, Error int NULL, Descripcion varchar(250) NULL, "
         "sql varchar(MAX) NULL, PC varchar(100) NULL, Usuario varchar(12) NULL)");
     abre(gDB());
-    EXPECT_EQ(tamanos(gDB().gCnn, "AUX_ERR").value("USUARIO"), 12);
+    EXPECT_EQ(tamanos(gDB(), "AUX_ERR").value("USUARIO"), 12);
 }
 
 // An engine that has no column list (an Oracle server lacks SQL Server's catalogue views).
@@ -106,17 +73,17 @@ TEST_F(ColumnSizesTest, WithoutAColumnListTheSizesComeFromTheTableItself) {
     gDB().gCnn.Open(gDB().gConnString);
     const ado::Error previo = ado::sqlServerError(2627, "del llamador");
     gDB().gCnn.errors().replace({previo});
-    EXPECT_EQ(tamanos(gDB().gCnn, "Control_Acceso"),
-              (QHash<QString, long>{{"MAQUINA", 50},
-                                    {"USUARIO", 50},
-                                    {"FORMULARIO", 50},
-                                    {"TAREA", 100},
-                                    {"INGRESO", 20},
-                                    {"NOMBREUSUARIO", 50}}));
+    EXPECT_EQ(tamanos(gDB(), "Control_Acceso"), (QHash<QString, long>{{"MAQUINA", 50},
+                                                                      {"USUARIO", 50},
+                                                                      {"FORMULARIO", 50},
+                                                                      {"TAREA", 100},
+                                                                      {"INGRESO", 20},
+                                                                      {"NOMBREUSUARIO", 50}}));
     EXPECT_EQ(gDB().gCnn.errors().items(), QList<ado::Error>{previo});
-    EXPECT_EQ(tamanos(gDB().gCnn, "NO_EXISTE"), (QHash<QString, long>{}));
-    EXPECT_EQ(columnfit::ajusta(gDB().gCnn, "NO_EXISTE", "x", QString(300, u'x')),
-              QString(300, u'x'));
+    EXPECT_EQ(tamanos(gDB(), "NO_EXISTE"), (QHash<QString, long>{}));
+    // A text whose column's size is not known goes whole.
+    EXPECT_EQ(filas::inserta(gDB(), "NO_EXISTE", {{"x", QString(300, u'x')}}).valores,
+              QList<vb::Variant>{QString(300, u'x')});
     EXPECT_EQ(gDB().gCnn.errors().items(), QList<ado::Error>{previo});
     gDB().gCnn.Close();
 }

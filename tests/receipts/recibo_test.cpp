@@ -340,4 +340,40 @@ TEST(Receipt, ValuesWithApostrophesReachTheDatabaseAndTheConceptUnchanged) {
     EXPECT_TRUE(w.op.prompts().isEmpty());
 }
 
+// A cheque whose bank's name, number and drawer's tax number make texts longer than their
+// columns, at the column's width, one over and far over: the receipt's row is written with each
+// text cut to its column, and nothing is shown.
+TEST(Receipt, LongTextsOfAMeansOfPaymentKeepTheRowCutToTheColumns) {
+    const auto patron = [](qsizetype n) {
+        QString texto;
+        for (qsizetype i = 0; i < n; ++i) texto += QChar(char16_t(u'a' + i % 26));
+        return texto;
+    };
+    for (const int largo : {255, 256, 955}) {
+        SCOPED_TRACE(largo);
+        ReceiptWorld w;
+        w.config(QStringLiteral("IncluirCuitLibrador"), QStringLiteral("SI"));
+        w.widenTexts(QStringLiteral("V_TA_BANCOS"));
+        w.widenTexts(QStringLiteral("MV_ASIENTOS"));
+        // COLUMNA6: "011-" and the bank's name; COLUMNA5: "CH-1 (" the drawer's number ")".
+        const QString banco = "011-" + patron(largo - 4);
+        const QString cheque = "CH-1 (" + patron(largo - 7) + ")";
+        w.data.exec(QStringLiteral("INSERT INTO V_TA_BANCOS (IDBANCO, DESCRIPCION) VALUES "
+                                   "('011', '%1')")
+                        .arg(banco.mid(4)));
+        const QString id = QStringLiteral("000100000090X");
+        w.application(kCB, id, QStringLiteral("FC"), QStringLiteral("000200000101A"),
+                      QStringLiteral("10"));
+        w.entryLine(kCB, id, QStringLiteral("1.1.03"), QStringLiteral("10"),
+                    QStringLiteral("IdBanco, NROCOMPROBANTEBANCARIO, tj_observaciones"),
+                    QStringLiteral("'011', 'ch-1', '%1'").arg(cheque.mid(6).chopped(1)));
+        w.prepare(kCB, id);
+        EXPECT_EQ(
+            w.rows(QStringLiteral("SELECT COLUMNA4, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
+                                  "WHERE USUARIO = 'PC-CAJA|ANA'")),
+            (QList<QStringList>{{"Valores a Depositar", cheque.left(255), banco.left(255)}}));
+        EXPECT_TRUE(w.op.prompts().isEmpty());
+    }
+}
+
 }  // namespace

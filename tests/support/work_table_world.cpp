@@ -3,6 +3,10 @@
 #include "core/globals.h"
 #include "db/db_dll.h"
 
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
 namespace zxtest {
 
 WorkTableWorld::WorkTableWorld(const QString& computer, const QString& user)
@@ -23,6 +27,22 @@ void WorkTableWorld::config(const QString& clave, const QString& valor) {
     v.replace(u'\'', QStringLiteral("''"));
     data.exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('%1', '%2')")
                   .arg(clave, v));
+}
+
+void WorkTableWorld::widenTexts(const QString& table) {
+    const QString schema =
+        QString::fromUtf8(readFile(sourcePath(QStringLiteral("schema/main.sql"))));
+    const qsizetype from = schema.indexOf(QStringLiteral("CREATE TABLE dbo.") + table + " (");
+    if (from < 0) {
+        ADD_FAILURE() << "no table " << table.toStdString() << " in the schema";
+        return;
+    }
+    QString definition = schema.mid(from, schema.indexOf(QStringLiteral("\n)"), from) + 2 - from);
+    definition.replace(QRegularExpression(QStringLiteral("varchar\\(\\d+\\)"),
+                                          QRegularExpression::CaseInsensitiveOption),
+                       QStringLiteral("varchar(max)"));
+    data.exec(QStringLiteral("DROP TABLE ") + table);
+    data.exec(definition);
 }
 
 void WorkTableWorld::setStation(const QString& computer, const QString& user) {

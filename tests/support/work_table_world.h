@@ -29,6 +29,9 @@ public:
     // Another station from now on (the capitals form follows it).
     void setStation(const QString& computer, const QString& user);
     QList<QStringList> rows(const QString& sql) const { return data.rows(sql); }
+    // Makes `table` again from its schema definition, empty, with no limit on its texts, as a
+    // database that defines it wider than the schema does.
+    void widenTexts(const QString& table);
 
     // AUX_MV_CPTE in ID order as text: one block per row with these columns, Null ones left
     // out, every value as visible() writes it.

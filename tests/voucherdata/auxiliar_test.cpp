@@ -486,45 +486,31 @@ QString workTableWith(const QMap<QString, QString>& tamanos) {
     return tabla;
 }
 
-// A task or daily-log text longer than its column: the row is written with the text cut to
-// the column's defined size, and the section goes on.
-TEST(VoucherWorkTables, LongTaskAndDailyLogTextsAreCutToTheirColumns) {
+// Task and daily-log rows go through the row writer: texts longer than their columns are
+// written cut to the columns as this database defines them, and the section goes on.
+TEST(VoucherWorkTables, TaskAndDailyLogRowsGoThroughTheRowWriter) {
     const QString descripcion = "Reparación general " + QString(180, u'd');
     const QString adicional = "{\\rtf1 " + QString(850, u'a') + "}";
     const QString rtf = "{\\rtf1\\ansi\\deff0 " + descripcion + "\r\n " + adicional;
-    const struct {
-        const char* name;
-        QMap<QString, QString> tamanos;  // empty keeps the schema's table
-        int columna1, columna2;
-    } cases[] = {
-        {"schema", {}, 255, 255},
-        {"other sizes", {{"COLUMNA1", "3"}, {"COLUMNA2", "90"}}, 3, 90},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        VoucherWorld w;
-        if (!c.tamanos.isEmpty()) {
-            w.data.exec("DROP TABLE AUX_MV_CPTE");
-            w.data.exec(workTableWith(c.tamanos));
-        }
-        w.data.exec(QString("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
-                            "IDTAREA, Descripcion, descripcionadicional, Horas, ValorHora, Total, "
-                            "valorHora_S_Iva) VALUES ('OT', '000100000045X', 0, 'T355', '%1', "
-                            "'%2', 60, 1000, 1000, 826.4463)")
-                        .arg(descripcion, adicional));
-        w.data.exec(QString("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, "
-                            "Descripcion, Observaciones, Minutos) VALUES ('OT', '000100000046X', "
-                            "0, 'T366', '%1', '%2', 45)")
-                        .arg(descripcion, adicional));
-        w.build("OT", "000100000045X", 3, "T355");
-        w.build("OT", "000100000046X", 3, "T366", true);
-        EXPECT_EQ(w.rows("SELECT IDCOMPROBANTE, COLUMNA1, COLUMNA2 FROM AUX_MV_CPTE WHERE "
-                         "TIPO = 'TA' ORDER BY ID"),
-                  (QList<QStringList>{
-                      {"000100000045X", QString("T355").left(c.columna1), rtf.left(c.columna2)},
-                      {"000100000046X", QString("T366").left(c.columna1), rtf.left(c.columna2)}}));
-        EXPECT_TRUE(w.op.prompts().isEmpty());
-    }
+    VoucherWorld w;
+    w.data.exec("DROP TABLE AUX_MV_CPTE");
+    w.data.exec(workTableWith({{"COLUMNA1", "3"}, {"COLUMNA2", "90"}}));
+    w.data.exec(QString("INSERT INTO V_MV_CPTETAREAS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
+                        "IDTAREA, Descripcion, descripcionadicional, Horas, ValorHora, Total, "
+                        "valorHora_S_Iva) VALUES ('OT', '000100000045X', 0, 'T355', '%1', "
+                        "'%2', 60, 1000, 1000, 826.4463)")
+                    .arg(descripcion, adicional));
+    w.data.exec(QString("INSERT INTO V_MV_DIARIOS (TC, IDCOMPROBANTE, IDCOMPLEMENTO, IDTAREA, "
+                        "Descripcion, Observaciones, Minutos) VALUES ('OT', '000100000046X', "
+                        "0, 'T366', '%1', '%2', 45)")
+                    .arg(descripcion, adicional));
+    w.build("OT", "000100000045X", 3, "T355");
+    w.build("OT", "000100000046X", 3, "T366", true);
+    EXPECT_EQ(w.rows("SELECT IDCOMPROBANTE, COLUMNA1, COLUMNA2 FROM AUX_MV_CPTE WHERE "
+                     "TIPO = 'TA' ORDER BY ID"),
+              (QList<QStringList>{{"000100000045X", "T35", rtf.left(90)},
+                                  {"000100000046X", "T36", rtf.left(90)}}));
+    EXPECT_TRUE(w.op.prompts().isEmpty());
 }
 
 }  // namespace

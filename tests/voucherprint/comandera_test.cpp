@@ -144,6 +144,30 @@ TEST(ImprimeEnComanderaTest, ControlBytesFromTheDataNeverReachThePrinter) {
     }
 }
 
+// A kitchen line holds 27 characters of the description: a character outside the Basic
+// Multilingual Plane (two code units, two "?" on the printer) across a line's end goes whole to
+// the next line instead of leaving half of it on each.
+TEST(ImprimeEnComanderaTest, AKitchenLineNeverEndsInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    TicketWorld world;
+    world.exec(
+        QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, IDCOMPLEMENTO, Importe, "
+                       "transporte, IdVendedor, Nombre) VALUES ('PE', '000100000009X', 0, "
+                       "10, '7', 'V1', 'Ana')"));
+    world.exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC, IdComprobante, IDCOMPLEMENTO, "
+                              "IdArticulo, Descripcion, Cantidad, Importe, Importe_S_IVA, "
+                              "Cantidadpreparada, CANTIDADAFACTURAR) VALUES ('PE', "
+                              "'000100000009X', 0, 'MILA', '%1', 1, 10, 8, 0, 0)")
+                   .arg(QString(26, u'a') + cara + QString(24, u'b') + cara + "ccccc"));
+    world.comanderas({Comandera{}});
+    imprime(QStringLiteral("000100000009X"), QStringLiteral("Comandera :COCINA"), true);
+    const QByteArray textos = textosDelTicket(world.ticket());
+    const QByteArray lineas =
+        "1,00  " + QByteArray(26, 'a') + "      ??" + QByteArray(24, 'b') + "      ??ccccc";
+    EXPECT_TRUE(textos.contains(lineas)) << vptest::visible(world.ticket()).toStdString();
+    EXPECT_TRUE(world.op.prompts().isEmpty());
+}
+
 TEST(RenglonImporteTest, TextFittedAndAmountRightAligned) {
     zxtest::ScopedLocale locale(QLocale(QLocale::Spanish, QLocale::Argentina));
     const struct {
@@ -154,6 +178,10 @@ TEST(RenglonImporteTest, TextFittedAndAmountRightAligned) {
         {"[3,00 X $ 1,50] Cerveza tirada", 4.5, "[3,00 X $ 1,50] Cerveza $    4,50"},
         {"Flan", 0, "Flan                    $    0,00"},
         {"Parrillada", 123456.78, "Parrillada              $ 123456,78"},
+        // A character outside the Basic Multilingual Plane across the 24th place is left out.
+        {"Cerveza tirada y pizza \xF0\x9F\x8D\x95", 1, "Cerveza tirada y pizza  $    1,00"},
+        {"Cerveza tirada y pizz \xF0\x9F\x8D\x95", 1,
+         "Cerveza tirada y pizz \xF0\x9F\x8D\x95$    1,00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);

@@ -315,6 +315,31 @@ TEST_F(EmbeddedConnectionTest, DefaultDatabaseSwitchesTheFile) {
     EXPECT_EQ(cn.DefaultDatabase(), QStringLiteral("ZENTRIK"));
 }
 
+// What was read of a connection's tables holds while its generation does: each open and each
+// database switch gives another; a failed switch, a failed open or a close gives none.
+TEST_F(EmbeddedConnectionTest, TheGenerationChangesWithEveryOpenAndDatabaseSwitch) {
+    files.create(QStringLiteral("KQ_ESTADISTICAS"), QStringLiteral("CREATE TABLE T (A INT)"));
+    QList<unsigned long> seen{cn.generation()};
+    const auto changed = [&] {
+        const bool otra = !seen.contains(cn.generation());
+        seen << cn.generation();
+        return otra;
+    };
+    cn.Open(files.connectionString(QStringLiteral("ZENTRIK")));
+    EXPECT_TRUE(changed());
+    cn.setDefaultDatabase(QStringLiteral("KQ_ESTADISTICAS"));
+    EXPECT_TRUE(changed());
+    EXPECT_NE(zxtest::raisedNumber([&] { cn.setDefaultDatabase(QStringLiteral("OTRA")); }), 0);
+    EXPECT_FALSE(changed());
+    cn.Close();
+    EXPECT_FALSE(changed());
+    EXPECT_NE(zxtest::raisedNumber([&] { cn.Open(files.connectionString(QStringLiteral("NO"))); }),
+              0);
+    EXPECT_FALSE(changed());
+    cn.Open(files.connectionString(QStringLiteral("ZENTRIK")));
+    EXPECT_TRUE(changed());
+}
+
 TEST_F(EmbeddedConnectionTest, JetDataSourceOpensAsSqliteAndOtherFilesGiveJetsErrors) {
     const QString file = QDir(files.folder()).filePath(QStringLiteral("ZENTRIK.db"));
     cn.Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =%1;User ID=admin;"

@@ -16,6 +16,33 @@ TEST(StringsTest, SlicesAreOneBased) {
     EXPECT_THROW(vb::Left("abc", -1), vb::VbError);
 }
 
+// A cut counts UTF-16 code units and never keeps the first half of a pair alone.
+TEST(StringsTest, LeftWholeNeverEndsInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600
+    const QString alto = QString(QChar(0xD83D));                 // a high surrogate alone
+    const struct {
+        QString texto;
+        qsizetype n;
+        QString esperado;
+    } casos[] = {
+        {"abcdef", 4, "abcd"},
+        {"abcd", 4, "abcd"},
+        {"ab", 4, "ab"},
+        {"abc", 0, ""},
+        {"abc", -2, ""},
+        {"a" + cara + "b", 2, "a"},
+        {"a" + cara + "b", 3, "a" + cara},
+        {cara, 1, ""},
+        {cara + cara, 3, cara},
+        {"a" + alto + "b", 2, "a" + alto},
+        {"ñandú" + cara, 6, "ñandú"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(vb::LeftWhole(c.texto, c.n), c.esperado);
+    }
+}
+
 TEST(StringsTest, InStrFindsOneBasedPositions) {
     EXPECT_EQ(vb::InStr("abcabc", "c"), 3);
     EXPECT_EQ(vb::InStr(4, "abcabc", "c"), 6);

@@ -85,6 +85,31 @@ TEST(ClsUtilTest, AjustaTextoGivesExactlyNCharacters) {
     EXPECT_EQ(gUtil().AjustaTexto("abc", 0), "");
 }
 
+// A character outside the Basic Multilingual Plane is two code units: a fit that would keep only
+// its first half drops it and pads instead, so the text is still n units long.
+TEST(ClsUtilTest, AjustaTextoNeverEndsInHalfACharacter) {
+    const QString cara = QString::fromUtf8("\xF0\x9F\x98\x80");   // U+1F600
+    const QString clave = QString::fromUtf8("\xF0\x9D\x84\x9E");  // U+1D11E
+    const struct {
+        QString texto;
+        int n;
+        QString esperado;
+    } casos[] = {
+        {"abcd" + cara + "z", 5, "abcd "},
+        {"abcd" + cara + "z", 6, "abcd" + cara},
+        {"abcd" + cara, 7, "abcd" + cara + " "},
+        {"abc" + cara + "z", 5, "abc" + cara},
+        {cara, 1, " "},
+        {cara + cara, 3, cara + " "},
+        {"a" + clave + clave, 4, "a" + clave + " "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(gUtil().AjustaTexto(c.texto, c.n), c.esperado);
+        EXPECT_EQ(gUtil().AjustaTexto(c.texto, c.n).size(), c.n);
+    }
+}
+
 TEST(ClsUtilTest, ValorNumericoTakesThePointAndTheLocaleSeparator) {
     struct Case {
         const char* text;
