@@ -1,6 +1,8 @@
 #include "db/db_dll.h"
+#include "platform/ado/sqlitebackend.h"
 #include "platform/vb/steps.h"
 #include "tests/receipts/receipt_world.h"
+#include "tests/support/scripted_backend.h"
 
 #include <QFile>
 
@@ -374,6 +376,31 @@ TEST(Receipt, LongTextsOfAMeansOfPaymentKeepTheRowCutToTheColumns) {
             (QList<QStringList>{{"Valores a Depositar", cheque.left(255), banco.left(255)}}));
         EXPECT_TRUE(w.op.prompts().isEmpty());
     }
+}
+
+// The connection lost at the receipt's first line, and restored at once: the class's box asks,
+// as for a query, and its Retry keeps the line; the work table is the one an unbroken connection
+// gives.
+TEST(Receipt, ALineIsKeptAcrossALostConnection) {
+    const QString id = QStringLiteral("000100000050X");
+    QString entero;
+    {
+        ReceiptWorld w;
+        appliedInvoices(w, id, 3);
+        w.prepare(kCB, id, {}, 1, 10);
+        entero = w.dump();
+    }
+    ReceiptWorld w;
+    appliedInvoices(w, id, 3);
+    zxtest::ScriptedBackend& motor =
+        zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+    motor.dropAt("VALUES (?");
+    w.op.answer(vb::vbRetry);
+    w.prepare(kCB, id, {}, 1, 10);
+    EXPECT_EQ(w.dump(), entero);
+    EXPECT_EQ(motor.openCount(), 2);
+    ASSERT_EQ(w.op.messages().size(), 1);
+    EXPECT_TRUE(w.op.messages()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
 }
 
 }  // namespace
