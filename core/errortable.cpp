@@ -160,12 +160,17 @@ void GActualizarDatoScript(const filas::Sentencia& Sentencia, bool& HuboError,
     enTransaccion(
         script,
         [&](vb::VbError& lanzado) {
+            const unsigned long conexion = gDB().gCnn.generation();
             gDB().EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
             try {
                 filas::ejecuta(gDB(), Sentencia);
             } catch (const vb::VbError& e) {
                 lanzado = e;
             }
+            // A connection restored on the way took its transaction with it: the statement ran
+            // on its own, and the commit or rollback that follows needs one to close.
+            if (gDB().gCnn.generation() != conexion)
+                gDB().EjecutaConsultaSQL(QStringLiteral("BEGIN TRANSACTION"));
         },
         HuboError, NroError, IgnoraClaveDuplicada, IgnoraReferencia, SentenciaSQL, TextoError,
         MostrarMensaje);

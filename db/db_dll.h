@@ -143,6 +143,13 @@ public:
                          const std::function<void(const ado::Row&)>& fila,
                          QList<ado::Column>& descritos);
 
+    // Runs a write of the program's own rows on gCnn (the row writer's statements). A lost
+    // connection is restored as a query's is (or the program ends at the operator's word) and
+    // the class's box asks: Retry writes again. Any other failure, and a lost connection the
+    // operator does not write again, is raised with its errors on the connection: the caller's
+    // own handling decides.
+    void EjecutaEscritura(const std::function<void()>& escribe);
+
     // SQL Server text rewritten for an Oracle connection; unchanged otherwise.
     QString ORACLE_Dicc(const QString& Valor);
 

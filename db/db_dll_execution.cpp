@@ -173,6 +173,19 @@ bool DB_Dll::RecorreConsulta(QString& SentenciaSQL,
            !descritos.isEmpty();
 }
 
+void DB_Dll::EjecutaEscritura(const std::function<void()>& escribe) {
+    const vb::ErrorHandler deConsulta = ErrorDeConsulta();
+    bool restaurada = false;
+    vb::Steps step([&](const vb::VbError& e) -> int {
+        if (!ConexionPerdida(e)) return vb::vbAbort;
+        restaurada = true;
+        return deConsulta(e) == vb::vbRetry ? vb::vbRetry : vb::vbAbort;
+    });
+    if (!step(escribe)) throw step.lastError();
+    // What the lost connection left in the list is no error of the write that went through.
+    if (restaurada) gCnn.errors().Clear();
+}
+
 void DB_Dll::AbrirRecordset(const QString& SentenciaSQL, ado::Recordset& Lrcs,
                             ado::Connection* Conexionactiva, long CursorType, long LockType,
                             long Options, bool ConvOracle) {

@@ -68,6 +68,14 @@ QString literal(const vb::Variant& v) {
     }
 }
 
+// Where a statement was built and how to build it again.
+Sentencia origen(DB_Dll& db, std::function<Sentencia(DB_Dll&)> rehecha) {
+    Sentencia s;
+    s.generacion = db.gCnn.generation();
+    s.rehecha = std::move(rehecha);
+    return s;
+}
+
 }  // namespace
 
 Fila::Fila(std::initializer_list<std::pair<QString, vb::Variant>> valores) {
@@ -104,7 +112,7 @@ QString Sentencia::comoTexto() const {
 }
 
 Sentencia inserta(DB_Dll& db, const QString& tabla, const Fila& fila) {
-    Sentencia s;
+    Sentencia s = origen(db, [tabla, fila](DB_Dll& d) { return inserta(d, tabla, fila); });
     QStringList nombres;
     prepara(db, tabla, fila, nombres, s.valores);
     s.texto = nombres.isEmpty()
@@ -115,7 +123,7 @@ Sentencia inserta(DB_Dll& db, const QString& tabla, const Fila& fila) {
 }
 
 Sentencia insertaSiFalta(DB_Dll& db, const QString& tabla, const Fila& fila) {
-    Sentencia s;
+    Sentencia s = origen(db, [tabla, fila](DB_Dll& d) { return insertaSiFalta(d, tabla, fila); });
     QStringList nombres;
     QList<vb::Variant> valores;
     prepara(db, tabla, fila, nombres, valores);
@@ -132,7 +140,8 @@ Sentencia insertaSiFalta(DB_Dll& db, const QString& tabla, const Fila& fila) {
 }
 
 Sentencia actualiza(DB_Dll& db, const QString& tabla, const Fila& valores, const Fila& clave) {
-    Sentencia s;
+    Sentencia s = origen(
+        db, [tabla, valores, clave](DB_Dll& d) { return actualiza(d, tabla, valores, clave); });
     QStringList nombres, claves;
     QList<vb::Variant> deLaClave;
     prepara(db, tabla, valores, nombres, s.valores);
@@ -146,8 +155,12 @@ Sentencia actualiza(DB_Dll& db, const QString& tabla, const Fila& valores, const
 }
 
 void ejecuta(DB_Dll& db, const Sentencia& sentencia) {
-    long filas = 0;
-    db.gCnn.Execute(sentencia.texto, sentencia.valores, &filas);
+    Sentencia s = sentencia;
+    db.EjecutaEscritura([&] {
+        if (s.rehecha && s.generacion != db.gCnn.generation()) s = s.rehecha(db);
+        long filas = 0;
+        db.gCnn.Execute(s.texto, s.valores, &filas);
+    });
 }
 
 void graba(DB_Dll& db, const QString& tabla, const Fila& fila) {

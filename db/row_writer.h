@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -41,6 +42,10 @@ struct Sentencia {
 
     QString texto;
     QList<vb::Variant> valores;
+    // The connection's generation it was built on, and how to build it again from its row: one
+    // built on a connection since lost may lack its columns' sizes.
+    unsigned long generacion = 0;
+    std::function<Sentencia(DB_Dll&)> rehecha;
 
     // The text with each value in its place as a SQL literal, for a log to show what ran.
     QString comoTexto() const;
@@ -54,8 +59,10 @@ Sentencia insertaSiFalta(DB_Dll& db, const QString& tabla, const Fila& fila);
 // The update that sets `valores` in the rows of `tabla` whose columns hold `clave`'s values.
 Sentencia actualiza(DB_Dll& db, const QString& tabla, const Fila& valores, const Fila& clave);
 
-// Runs a statement on `db`'s connection. A failure is raised, its errors left in the
-// connection's error list: the caller's handler decides (Retry runs it again, Ignore goes on).
+// Runs a statement on `db`'s connection. A lost connection is restored as the database class
+// does for a query, and the operator's Retry runs the statement again (built anew on the
+// restored connection). Any other failure is raised, its errors left in the connection's error
+// list: the caller's handler decides (Retry runs it again, Ignore goes on).
 void ejecuta(DB_Dll& db, const Sentencia& sentencia);
 
 // Writes `fila` into `tabla`: inserta, then ejecuta.

@@ -100,8 +100,9 @@ void ReciboPagoCobranza::FilasDeRelleno() {
                          sqltext::comillas(TC) + QStringLiteral("','") + sqltext::comillas(ID) +
                          QStringLiteral("',0,'") + sqltext::comillas(gSeccionIni) +
                          QStringLiteral("','  ','1')");
+    // A lost connection is restored as for the receipt's other rows.
     for (std::int32_t i = 1; i <= ItemsPorPagina - R && !step.left(); ++i)
-        step([&] { gDB().gCnn.Execute(fila, nullptr, -1); });
+        step([&] { gDB().EjecutaEscritura([&] { gDB().gCnn.Execute(fila, nullptr, -1); }); });
 }
 
 void ReciboPagoCobranza::Copias() {
@@ -114,18 +115,19 @@ void ReciboPagoCobranza::Copias() {
                           sqltext::comillas(gSeccionIni) + QStringLiteral("' AND TIPO = '1' ");
     for (std::int32_t n = 2; n <= CopiasPorPagina && !step.left(); ++n) {
         step([&] {
-            gDB().gCnn.Execute(
+            const QString copia =
                 QStringLiteral(
                     " INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, SECCION, IDCOMPROBANTE, "
                     "IDCOMPLEMENTO, COLUMNA1, COLUMNA2, COLUMNA3, COLUMNA4, COLUMNA5, COLUMNA6, "
                     "COLUMNA7, COLUMNA8, ENCABEZADO, PIEDEPAGINA, COLUMNA9, COLUMNA10, COLUMNA11)"
                     " SELECT TC, USUARIO, '") +
-                    QString::number(n) +
-                    QStringLiteral("', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, "
-                                   "COLUMNA3,  COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7,  COLUMNA8, "
-                                   "Encabezado, PieDePagina, COLUMNA9,  COLUMNA10, COLUMNA11") +
-                    desde,
-                nullptr, -1);
+                QString::number(n) +
+                QStringLiteral(
+                    "', Seccion, IDCOMPROBANTE, IDCOMPLEMENTO, COLUMNA1, COLUMNA2, "
+                    "COLUMNA3,  COLUMNA4, COLUMNA5, COLUMNA6, COLUMNA7,  COLUMNA8, "
+                    "Encabezado, PieDePagina, COLUMNA9,  COLUMNA10, COLUMNA11") +
+                desde;
+            gDB().EjecutaEscritura([&] { gDB().gCnn.Execute(copia, nullptr, -1); });
         });
     }
 }

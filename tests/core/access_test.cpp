@@ -3,6 +3,8 @@
 #include "tests/core/core_fixture.h"
 #include "tests/db/db_fixture.h"
 
+#include "platform/ado/sqlitebackend.h"
+
 namespace {
 
 using namespace ModGlobal;
@@ -166,6 +168,54 @@ TEST_F(ControlAccesoTest, ARefusedRowIsLoggedWithItsValuesAndShown) {
     ASSERT_EQ(op.messages().size(), 1);
     EXPECT_EQ(op.messages()[0].title, "Aviso al Operador!");
     EXPECT_TRUE(op.messages()[0].text.contains("acceso rechazado"));
+}
+
+// The connection lost as the access row is written, and restored at once: the Retry of the
+// class's box keeps the row, committed, with no failure logged or shown, and its identity.
+// Declined, the row is a failed script: logged in AUX_ERR on the restored connection and shown.
+TEST_F(ControlAccesoTest, TheRowIsKeptAcrossALostConnection) {
+    const struct {
+        const char* name;
+        int respuesta;
+        qsizetype filas;
+        std::int32_t id;
+        const char* errores;
+        QStringList titulos;
+    } casos[] = {
+        {"retry", vb::vbRetry, 1, 1, "0", {" - AbrirRecordset Aviso al operador!!! - 5 "}},
+        {"abort",
+         vb::vbAbort,
+         0,
+         0,
+         "1",
+         {" - AbrirRecordset Aviso al operador!!! - 5 ", "Aviso al Operador!"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM Control_Acceso");
+        data.exec("DELETE FROM AUX_ERR");
+        gIdControlAcceso = 0;
+        abre();
+        zxtest::ScriptedBackend& motor =
+            zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+        motor.dropAt("INSERT INTO Control_Acceso");
+        zxtest::ScriptedOperator respuestas;
+        respuestas.answer(c.respuesta);
+        if (c.titulos.size() > 1) respuestas.answer(vb::vbOK);
+        ControlAcceso("");
+        const QList<QStringList> escritas = filas();
+        ASSERT_EQ(escritas.size(), c.filas);
+        if (c.filas > 0)
+            EXPECT_EQ(escritas[0],
+                      (QStringList{"CAJA-01", "SA", "ZENTRIK", "", "15/03/24 14:05", "sa"}));
+        EXPECT_EQ(gIdControlAcceso, c.id);
+        EXPECT_EQ(data.rows("SELECT COUNT(*) FROM AUX_ERR"), QList<QStringList>{{c.errores}});
+        ASSERT_EQ(respuestas.messages().size(), c.titulos.size());
+        for (qsizetype i = 0; i < c.titulos.size(); ++i)
+            EXPECT_TRUE(respuestas.messages()[i].title.endsWith(c.titulos[i]))
+                << respuestas.messages()[i].title.toStdString();
+        dbtest::reinicia(gDB());
+    }
 }
 
 }  // namespace

@@ -14,11 +14,7 @@ protected:
     // gDB() on the test database through a scripted engine with the real one inside.
     ScriptedBackend& motorGuionado() {
         abre();
-        auto* motor = new ScriptedBackend(std::make_unique<ado::SqliteBackend>());
-        gDB().gCnn.Close();
-        gDB().gCnn.attachBackend(std::unique_ptr<ado::Backend>(motor));
-        gDB().gCnn.Open(gDB().gConnString);
-        return *motor;
+        return zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
     }
 
     // What one insert run gives when the provider fails it with `errores` and the operator
@@ -360,6 +356,41 @@ TEST_F(ErrorTableTest, GrabaErrorWritesItsRowThroughTheRowWriter) {
     EXPECT_EQ(rows[0][2], "2627");
     EXPECT_EQ(rows[0][5], maquina.left(9));
     EXPECT_EQ(rows[0][6], login.left(20));
+}
+
+// The connection lost as the error's row is written, and restored at once: the class's box
+// asks, as for a query. Its Retry keeps the row; declined, nothing more is shown (the writer of
+// the error table stays silent) and there is no row.
+TEST_F(ErrorTableTest, GrabaErrorKeepsItsRowAcrossALostConnection) {
+    const struct {
+        const char* name;
+        int respuesta;
+        qsizetype filas;
+    } casos[] = {
+        {"retry", vb::vbRetry, 1},
+        {"abort", vb::vbAbort, 0},
+        {"ignore", vb::vbIgnore, 0},
+    };
+    ScriptedBackend& motor = motorGuionado();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM AUX_ERR");
+        zxtest::ScriptedOperator respuestas;
+        respuestas.answer(c.respuesta);
+        motor.dropAt("INSERT INTO AUX_ERR");
+        QString proceso = "zentrik";
+        ModGlobal::GrabaError("select 1", proceso, 8152, "truncado");
+        const auto rows = auxErr();
+        ASSERT_EQ(rows.size(), c.filas);
+        if (c.filas > 0) {
+            EXPECT_EQ(rows[0][0], "zentrik");
+            EXPECT_EQ(rows[0][3], "truncado");
+        }
+        ASSERT_EQ(respuestas.messages().size(), 1);
+        EXPECT_TRUE(respuestas.messages()[0].title.endsWith(
+            " - AbrirRecordset Aviso al operador!!! - 5 "));
+        EXPECT_TRUE(gDB().gOpenFlag);
+    }
 }
 
 }  // namespace

@@ -90,12 +90,7 @@ void DbTest::abre(DB_Dll& db, const QString& usuario) {
 }
 
 zxtest::ScriptedBackend* DbTest::reabreCon(DB_Dll& db, std::unique_ptr<ado::Backend> real) {
-    auto motor = std::make_unique<zxtest::ScriptedBackend>(std::move(real));
-    zxtest::ScriptedBackend* puntero = motor.get();
-    db.gCnn.Close();
-    db.gCnn.attachBackend(std::move(motor));
-    db.gCnn.Open(db.gConnString);
-    return puntero;
+    return &zxtest::reopenScripted(db.gCnn, std::move(real));
 }
 
 }  // namespace dbtest

@@ -6,7 +6,10 @@
 #include "db/db_dll.h"
 #include "platform/ado/odbcbackend.h"
 #include "platform/vb/conversions.h"
+#include "platform/ado/sqlitebackend.h"
+#include "tests/db/db_fixture.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripted_backend.h"
 #include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +152,138 @@ TEST(RowWriter, AStatementShowsItsValuesAndAFailureIsRaisedWithItsErrors) {
     ASSERT_GT(db.gCnn.errors().Count(), 0);
     EXPECT_EQ(db.gCnn.errors().Item(0).NativeError, 2627);
     db.gCnn.Close();
+}
+
+// The writer on gDB() through a scripted engine around the test database, whose connection can
+// be lost on demand.
+class RowWriterLostConnection : public dbtest::DbTest {
+protected:
+    RowWriterLostConnection() {
+        abre(db);
+        motor = reabreCon(db, std::make_unique<ado::SqliteBackend>());
+    }
+    int cuenta(const QString& tabla) const {
+        return data.rows("SELECT COUNT(*) FROM " + tabla)[0][0].toInt();
+    }
+    DB_Dll& db = gDB();
+    zxtest::ScriptedBackend* motor = nullptr;
+};
+
+const char* const kCajaDeLaClase = " - AbrirRecordset Aviso al operador!!! - 5 ";
+
+// Each kind of statement of the writer, the connection lost at it and restored at once: the
+// class's box is shown once, as for a query, and its Retry writes the row on the restored
+// connection.
+TEST_F(RowWriterLostConnection, ARowWrittenWhenTheConnectionWasLostIsKeptOnRetry) {
+    data.exec("INSERT INTO TA_CONFIGURACION (CLAVE, VALOR) VALUES ('NOMBRE', 'antes')");
+    const struct {
+        const char* name;
+        const char* perdidaEn;
+        std::function<void(DB_Dll&)> escribe;
+        const char* consulta;
+        QList<QStringList> filas;
+    } casos[] = {
+        {"insert",
+         "INSERT INTO AUX_ERR",
+         [](DB_Dll& d) {
+             filas::graba(d, "AUX_ERR", {{"Proceso", "zentrik"}, {"Error", 8152}});
+         },
+         "SELECT Proceso, Error FROM AUX_ERR",
+         {{"zentrik", "8152"}}},
+        {"insert when missing",
+         "INSERT INTO Aux_MV_Cpte",
+         [](DB_Dll& d) {
+             filas::ejecuta(d, filas::insertaSiFalta(d, "Aux_MV_Cpte",
+                                                     {{"Usuario", "pc|ana"}, {"Tipo", "XX"}}));
+         },
+         "SELECT USUARIO, TIPO FROM AUX_MV_CPTE",
+         {{"pc|ana", "XX"}}},
+        {"update",
+         "UPDATE TA_CONFIGURACION",
+         [](DB_Dll& d) {
+             filas::ejecuta(d, filas::actualiza(d, "TA_CONFIGURACION", {{"VALOR", "despues"}},
+                                                {{"CLAVE", "NOMBRE"}}));
+         },
+         "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NOMBRE'",
+         {{"despues"}}},
+    };
+    int abiertas = motor->openCount();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        zxtest::ScriptedOperator respuestas;
+        respuestas.answer(vb::vbRetry);
+        motor->dropAt(c.perdidaEn);
+        EXPECT_NO_THROW(c.escribe(db));
+        EXPECT_EQ(data.rows(c.consulta), c.filas);
+        EXPECT_EQ(motor->openCount(), ++abiertas);
+        EXPECT_TRUE(db.gOpenFlag);
+        ASSERT_EQ(respuestas.messages().size(), 1);
+        EXPECT_TRUE(respuestas.messages()[0].title.endsWith(kCajaDeLaClase))
+            << respuestas.messages()[0].title.toStdString();
+        // What the lost connection left is no error of the write that went through.
+        EXPECT_EQ(db.gCnn.errors().Count(), 0);
+    }
+}
+
+// A statement built while the connection was already gone could not read its columns: it is
+// built again on the restored connection, each text cut to its column there.
+TEST_F(RowWriterLostConnection, AStatementBuiltOnTheLostConnectionIsCutOnTheRestoredOne) {
+    op.answer(vb::vbRetry);
+    motor->drop();
+    filas::graba(db, "AUX_ERR",
+                 {{"Proceso", QString(80, u'p')}, {"Descripcion", QString(300, u'd')}});
+    EXPECT_EQ(data.rows("SELECT Proceso, Descripcion FROM AUX_ERR"),
+              (QList<QStringList>{{QString(50, u'p'), QString(250, u'd')}}));
+    EXPECT_EQ(op.messages().size(), 1);
+}
+
+// The operator does not retry after the connection came back: the failure reaches the caller,
+// whose own handling decides, and no row is written.
+TEST_F(RowWriterLostConnection, ARetryDeclinedRaisesTheLossToTheCaller) {
+    for (const int respuesta : {int(vb::vbAbort), int(vb::vbIgnore)}) {
+        SCOPED_TRACE(respuesta);
+        zxtest::ScriptedOperator respuestas;
+        respuestas.answer(respuesta);
+        motor->dropAt("INSERT INTO AUX_ERR");
+        EXPECT_EQ(zxtest::raisedNumber([&] {
+                      filas::graba(db, "AUX_ERR", {{"Error", 1}});
+                  }),
+                  ado::err::ProviderFailure);
+        EXPECT_EQ(cuenta("AUX_ERR"), 0);
+        EXPECT_EQ(respuestas.messages().size(), 1);
+        EXPECT_TRUE(db.gOpenFlag);
+    }
+}
+
+// The connection does not come back and the operator answers No: the program ends, as for a
+// query, instead of waiting or going on without the row.
+TEST_F(RowWriterLostConnection, NoToReconnectingEndsTheProgram) {
+    motor->dropAt("INSERT INTO AUX_ERR")
+        .failNext(zxtest::ScriptedBackend::Call::Open, {zxtest::ScriptedBackend::lostConnection()})
+        .failNext(zxtest::ScriptedBackend::Call::Open, {zxtest::ScriptedBackend::lostConnection()})
+        .failNext(zxtest::ScriptedBackend::Call::Open,
+                  {zxtest::ScriptedBackend::lostConnection()});
+    op.answer(vb::vbYes).answer(vb::vbNo);
+    EXPECT_THROW(filas::graba(db, "AUX_ERR", {{"Error", 1}}), vb::ProgramEnded);
+    EXPECT_EQ(folder.endCount(), 1);
+    ASSERT_EQ(op.messages().size(), 2);
+    for (const zxtest::Prompt& p : op.messages()) {
+        EXPECT_EQ(p.title, "AVISO AL OPERADOR");
+        EXPECT_TRUE(p.text.contains("Se perdio la conexion con la base de datos ZENTRIK"));
+    }
+    EXPECT_FALSE(db.gOpenFlag);
+    EXPECT_EQ(cuenta("AUX_ERR"), 0);
+}
+
+// Any other failure is the caller's alone: raised at once, nothing shown, no reconnection.
+TEST_F(RowWriterLostConnection, AnotherFailureIsRaisedWithoutReconnecting) {
+    motor->failNext(zxtest::ScriptedBackend::Call::Execute,
+                    {zxtest::ScriptedBackend::truncation()});
+    const int abiertas = motor->openCount();
+    EXPECT_NE(zxtest::raisedNumber([&] { filas::graba(db, "AUX_ERR", {{"Error", 1}}); }), 0);
+    EXPECT_EQ(motor->openCount(), abiertas);
+    EXPECT_TRUE(op.prompts().isEmpty());
+    EXPECT_EQ(db.gCnn.errors().Item(0).NativeError, 8152);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "db/db_dll.h"
+#include "platform/ado/sqlitebackend.h"
 #include "platform/vb/steps.h"
 #include "tests/receipts/receipt_world.h"
+#include "tests/support/scripted_backend.h"
 
 #include <QFile>
 
@@ -373,6 +375,43 @@ TEST(Receipt, LongTextsOfAMeansOfPaymentKeepTheRowCutToTheColumns) {
                                   "WHERE USUARIO = 'PC-CAJA|ANA'")),
             (QList<QStringList>{{"Valores a Depositar", cheque.left(255), banco.left(255)}}));
         EXPECT_TRUE(w.op.prompts().isEmpty());
+    }
+}
+
+// The connection lost as the receipt's rows are written (its first line, a filler row, a copy),
+// and restored at once: the class's box asks, as for a query, and its Retry keeps the row; the
+// work table is the one an unbroken connection gives.
+TEST(Receipt, ARowIsKeptAcrossALostConnection) {
+    const QString id = QStringLiteral("000100000050X");
+    QString entero;
+    {
+        ReceiptWorld w;
+        appliedInvoices(w, id, 3);
+        w.prepare(kCB, id, {}, 2, 10);
+        entero = w.dump();
+    }
+    const struct {
+        const char* name;
+        const char* perdidaEn;
+    } casos[] = {
+        {"a line", "VALUES (?"},
+        {"a filler row", "COLUMNA4,TIPO) VALUES"},
+        {"a copy", "COLUMNA10, COLUMNA11) SELECT"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        ReceiptWorld w;
+        appliedInvoices(w, id, 3);
+        zxtest::ScriptedBackend& motor =
+            zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+        motor.dropAt(c.perdidaEn);
+        w.op.answer(vb::vbRetry);
+        w.prepare(kCB, id, {}, 2, 10);
+        EXPECT_EQ(w.dump(), entero);
+        EXPECT_EQ(motor.openCount(), 2);
+        ASSERT_EQ(w.op.messages().size(), 1);
+        EXPECT_TRUE(
+            w.op.messages()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
     }
 }
 

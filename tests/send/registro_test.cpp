@@ -4,6 +4,7 @@
 #include "tests/db/db_fixture.h"
 #include "tests/send/send_fixture.h"
 
+#include "platform/ado/sqlitebackend.h"
 #include "platform/vb/textfile.h"
 
 #include <QDir>
@@ -135,6 +136,40 @@ TEST_F(RegistrarEnvioTest, TheSendLogRowGoesThroughTheRowWriter) {
     EXPECT_EQ(log[0][4], adjuntos.left(120));
     EXPECT_EQ(log[0][8], error.left(64));
     EXPECT_TRUE(op.prompts().isEmpty());
+}
+
+// The connection lost as the send is logged, and restored at once: the class's box asks, as for
+// a query, and its Retry keeps the row. Declined, the send log's own box asks in turn, and its
+// Retry writes the row on the restored connection.
+TEST_F(RegistrarEnvioTest, TheSendLogRowIsKeptAcrossALostConnection) {
+    const struct {
+        const char* name;
+        QList<int> respuestas;
+        qsizetype filas;
+    } casos[] = {
+        {"retry", {vb::vbRetry}, 1},
+        {"abort, then the log's retry", {vb::vbAbort, vb::vbRetry}, 1},
+        {"abort, then the log's abort", {vb::vbAbort, vb::vbAbort}, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.name);
+        data.exec("DELETE FROM V_MA_EMAILMOV");
+        zxtest::ScriptedBackend& motor =
+            zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+        motor.dropAt("INSERT INTO v_ma_emailmov");
+        zxtest::ScriptedOperator respuestas;
+        for (int r : c.respuestas) respuestas.answer(r);
+        send::RegistrarEnvio(dialog, false, QString(), QString(), false);
+        const QList<QStringList> log = sendLog();
+        ASSERT_EQ(log.size(), c.filas);
+        if (c.filas > 0) EXPECT_EQ(log[0][1], "juan@cliente.com.ar");
+        ASSERT_EQ(respuestas.messages().size(), c.respuestas.size());
+        EXPECT_TRUE(respuestas.messages()[0].title.endsWith(
+            " - AbrirRecordset Aviso al operador!!! - 5 "));
+        gDB().gCnn.Close();
+        gDB().gCnn.attachBackend(nullptr);
+        gDB().gCnn.Open(gDB().gConnString);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,24 @@ ScriptedBackend& ScriptedBackend::rowsNext(Call call, ResultSet rows) {
     return *this;
 }
 
+ScriptedBackend& ScriptedBackend::drop() {
+    dropped_ = true;
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::dropAt(const QString& fragment) {
+    dropAt_ = fragment;
+    return *this;
+}
+
+void ScriptedBackend::failIfDropped(const QString& text) {
+    if (dropAt_ && text.contains(*dropAt_, Qt::CaseInsensitive)) {
+        dropAt_.reset();
+        dropped_ = true;
+    }
+    if (dropped_) throw ProviderFailure{{lostConnection()}, 0};
+}
+
 Error ScriptedBackend::lostConnection() {
     return Error{ado::err::ProviderFailure,
                  QStringLiteral("[DBNETLIB][ConnectionWrite (send()).]General network error. "
@@ -62,6 +80,7 @@ void ScriptedBackend::open(const ado::ConnectionSettings& settings) {
     const auto outcome = take(Call::Open);
     if (outcome && outcome->kind == Outcome::Fail)
         throw ProviderFailure{outcome->errors, outcome->raised};
+    dropped_ = false;
     const bool sqlite =
         settings.kind == ado::ProviderKind::Embedded || settings.kind == ado::ProviderKind::Jet;
     innerOpen_ = inner_ && (sqlite || !innerConnectionString_.isEmpty());
@@ -128,8 +147,16 @@ std::unique_ptr<ado::Cursor> ScriptedBackend::start(const QString& batch,
 
 BatchOutcome ScriptedBackend::script(const QString& batch, const QList<vb::Variant>& parameters) {
     texts_ << batch;
-    const auto outcome = take(Call::Execute);
     BatchOutcome out;
+    try {
+        failIfDropped(batch);
+    } catch (const ProviderFailure& lost) {
+        out.errors = lost.errors;
+        out.failed = true;
+        calls_ << QStringLiteral("Execute %1 -> lost").arg(batch);
+        return out;
+    }
+    const auto outcome = take(Call::Execute);
     if (outcome && outcome->kind == Outcome::Fail) {
         out.errors = outcome->errors;
         out.failed = true;
@@ -147,6 +174,7 @@ BatchOutcome ScriptedBackend::script(const QString& batch, const QList<vb::Varia
 ResultSet ScriptedBackend::query(const QString& text, bool editable) {
     texts_ << text;
     calls_ << QStringLiteral("Query %1").arg(text);
+    failIfDropped(text);
     const auto outcome = take(Call::Query);
     if (outcome && outcome->kind == Outcome::Fail)
         throw ProviderFailure{outcome->errors, outcome->raised};
@@ -172,12 +200,23 @@ void ScriptedBackend::rollbackTransaction() {
 }
 
 ResultSet ScriptedBackend::schema(long schema, const QList<vb::Variant>& criteria) {
+    if (dropped_) throw ProviderFailure{{lostConnection()}, 0};
     return innerOpen_ ? inner_->schema(schema, criteria) : ResultSet();
 }
 
 ado::RowRead ScriptedBackend::writeRow(const ado::RowWrite& write) {
     if (innerOpen_) return inner_->writeRow(write);
     return ado::RowRead{write.values, write.keyValues};
+}
+
+ScriptedBackend& reopenScripted(ado::Connection& cnn, std::unique_ptr<ado::Backend> inner) {
+    auto motor = std::make_unique<ScriptedBackend>(std::move(inner));
+    ScriptedBackend& puntero = *motor;
+    const QString cadena = cnn.ConnectionString();
+    if (cnn.State() != ado::adStateClosed) cnn.Close();
+    cnn.attachBackend(std::move(motor));
+    cnn.Open(cadena);
+    return puntero;
 }
 
 }  // namespace zxtest

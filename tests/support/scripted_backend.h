@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/backend.h"
+#include "platform/ado/connection.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,11 @@ public:
     ScriptedBackend& noticeNext(Call call, QList<ado::Error> notices);
     // The next call of that kind gives these rows instead of running.
     ScriptedBackend& rowsNext(Call call, ado::ResultSet rows);
+    // The connection is lost now: every Execute, Query and schema read fails as lostConnection()
+    // gives it until the engine is opened again.
+    ScriptedBackend& drop();
+    // The same, from the first Execute or Query whose text holds `fragment` (that call fails).
+    ScriptedBackend& dropAt(const QString& fragment);
     bool exhausted() const { return queue_.empty(); }
 
     // Ready-made entries as SQL Server's provider gives them.
@@ -77,6 +83,8 @@ private:
         long raised = 0;
     };
     std::optional<Outcome> take(Call call);
+    // Raises the lost connection when it was lost, or is lost at this text.
+    void failIfDropped(const QString& text);
     ado::BatchOutcome script(const QString& batch, const QList<vb::Variant>& parameters);
 
     std::unique_ptr<ado::Backend> inner_;
@@ -90,6 +98,12 @@ private:
     long trancount_ = 0;
     int opens_ = 0;
     QList<long> loginTimeouts_;
+    std::optional<QString> dropAt_;
+    bool dropped_ = false;
 };
+
+// Reopens `cnn` with its own connection string on a scripted engine around `inner` (none: calls
+// with nothing queued succeed with no rows), and returns it; the connection owns it.
+ScriptedBackend& reopenScripted(ado::Connection& cnn, std::unique_ptr<ado::Backend> inner);
 
 }  // namespace zxtest

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db_dll.h"
+#include "platform/ado/backend.h"
 
 #include <QRegularExpression>
 
@@ -16,6 +17,7 @@ WorkTableWorld::WorkTableWorld(const QString& computer, const QString& user)
 
 WorkTableWorld::~WorkTableWorld() {
     if (gDB().gCnn.State() == ado::adStateOpen) gDB().gCnn.Close();
+    gDB().gCnn.attachBackend(nullptr);  // a scripted engine a test put in goes with it
     gDB().gCnn.errors().Clear();
     gDB().gOpenFlag = false;
     gDB().gConnString.clear();

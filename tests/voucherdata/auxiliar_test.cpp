@@ -2,7 +2,9 @@
 
 #include "core/globals.h"
 #include "db/db_dll.h"
+#include "platform/ado/sqlitebackend.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripted_backend.h"
 #include "tests/voucherdata/voucher_world.h"
 
 #include <gtest/gtest.h>
@@ -511,6 +513,28 @@ TEST(VoucherWorkTables, TaskAndDailyLogRowsGoThroughTheRowWriter) {
               (QList<QStringList>{{"000100000045X", "T35", rtf.left(90)},
                                   {"000100000046X", "T36", rtf.left(90)}}));
     EXPECT_TRUE(w.op.prompts().isEmpty());
+}
+
+// The connection lost at the first row the writer puts in the work table, and restored at once:
+// the class's box asks, as for a query, and its Retry keeps the row; the build is the one an
+// unbroken connection gives.
+TEST(VoucherWorkTables, ARowIsKeptAcrossALostConnection) {
+    QString entero;
+    {
+        VoucherWorld w;
+        w.build("FC", "000100000123A");
+        entero = w.dump();
+    }
+    VoucherWorld w;
+    zxtest::ScriptedBackend& motor =
+        zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+    motor.dropAt("VALUES (?");
+    w.op.answer(vb::vbRetry);
+    w.build("FC", "000100000123A");
+    EXPECT_EQ(w.dump(), entero);
+    EXPECT_EQ(motor.openCount(), 2);
+    ASSERT_EQ(w.op.messages().size(), 1);
+    EXPECT_TRUE(w.op.messages()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "db/db_dll.h"
+#include "platform/ado/sqlitebackend.h"
 #include "platform/qr/pyqr.h"
+#include "tests/support/scripted_backend.h"
 #include "tests/support/qr_reader.h"
 #include "tests/voucherdata/voucher_world.h"
 
@@ -161,6 +164,25 @@ TEST(VoucherQr, ComponentFailureKeepsTheEarlierRowAndTheVoucherGoesOn) {
     EXPECT_EQ(w.rows("SELECT Usuario, muestra_logo FROM AUX_MV_CPTEQR"),
               (QList<QStringList>{{"OTRA|PC", "IZ"}}));
     EXPECT_EQ(w.rows("SELECT COUNT(*) FROM AUX_MV_CPTE")[0][0], "16");
+}
+
+// The connection lost as the images' row is written, and restored at once: the class's box
+// asks, as for a query, and its Retry keeps the row.
+TEST(VoucherQr, TheRowIsKeptAcrossALostConnection) {
+    VoucherWorld w;
+    w.config("CUIT", "30-71234567/8");
+    zxtest::ScriptedBackend& motor =
+        zxtest::reopenScripted(gDB().gCnn, std::make_unique<ado::SqliteBackend>());
+    motor.dropAt("INSERT INTO AUX_MV_CPTEQR");
+    w.op.answer(vb::vbRetry);
+    w.build("FC", "000100000123A");
+    const QList<FilaQR> filas = filasQR(w);
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas[0].id, "000100000123A");
+    EXPECT_EQ(filas[0].afip, zxtest::readFile(w.folder.file("AFIP.PNG")));
+    EXPECT_EQ(motor.openCount(), 2);
+    ASSERT_EQ(w.op.messages().size(), 1);
+    EXPECT_TRUE(w.op.messages()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
 }
 
 }  // namespace
