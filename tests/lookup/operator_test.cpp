@@ -428,7 +428,7 @@ TEST_F(LookupKeys, HomeAndEndGoToTheFirstAndTheLastRow) {
 class LookupOnSmallScreens : public LookupKeys {};
 
 TEST_F(LookupOnSmallScreens, TheListFitsTheScreen) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     for (int i = 0; i < 40; ++i) {
         data.exec(QStringLiteral("INSERT INTO TA_USUARIOS (Nombre, Administrador) "
                                  "VALUES ('ANA%1', 0);")

@@ -340,7 +340,7 @@ TEST_F(FrmZentrikRealWindowsTest, AChoiceInTheLookupOrTheCalendarMovesTheFocusOn
 
 // On small screens the window fits the screen, and every field and button is within reach.
 TEST_F(FrmZentrikTest, TheFormFitsSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(zxtest::fitsItsScreen(form));
     EXPECT_TRUE(zxtest::scrollsOnlyWhenCramped(form));
