@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "lookup/datos.h"
-#include "lookup/formularios_qt.h"
+#include "lookup/ui/formularios_qt.h"
 #include "platform/ui/qtoperator.h"
 #include "platform/reportengine/document.h"
 #include "platform/reportengine/engine.h"

@@ -1,4 +1,4 @@
-#include "transfer/frmimgnew.h"
+#include "transfer/ui/frmimgnew.h"
 
 #include "platform/ui/qtoperator.h"
 #include "platform/vb/steps.h"
