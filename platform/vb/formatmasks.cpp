@@ -300,6 +300,14 @@ QString letterRun(const DateTime& dt, QChar letter, int n, bool afterHour, bool 
     }
 }
 
+// The length of the "AM/PM" or "A/P" marker at `i` of `mask`, in any case; 0 when none is there.
+qsizetype halfOfDayMarker(const QString& mask, int i) {
+    for (const QLatin1String marker : {QLatin1String("AM/PM"), QLatin1String("A/P")})
+        if (mask.mid(i, marker.size()).compare(marker, Qt::CaseInsensitive) == 0)
+            return marker.size();
+    return 0;
+}
+
 }  // namespace
 
 QString formatDate(const DateTime& dt, const QString& mask) {
@@ -329,18 +337,13 @@ QString formatDate(const DateTime& dt, const QString& mask) {
             i = end + 1;
             continue;
         }
-        if (mask.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
-            const bool upper = mask[i].isUpper();
-            QString s = t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-            out += upper ? s : s.toLower();
-            i += 5;
-            continue;
-        }
-        if (mask.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
-            const bool upper = mask[i].isUpper();
-            QString s = t.hour() < 12 ? QStringLiteral("A") : QStringLiteral("P");
-            out += upper ? s : s.toLower();
-            i += 3;
+        // "AM/PM" writes AM or PM, "A/P" A or P, in the case of the marker's first letter.
+        const qsizetype marker = halfOfDayMarker(mask, i);
+        if (marker > 0) {
+            const QString s =
+                QString::fromLatin1(t.hour() < 12 ? "AM" : "PM", marker == 5 ? 2 : 1);
+            out += mask[i].isUpper() ? s : s.toLower();
+            i += static_cast<int>(marker);
             continue;
         }
         if (QStringView(u"dymhnsw").contains(lc)) {
