@@ -7,7 +7,7 @@
 #include "bench/ratios.h"
 #include "platform/shell/settings.h"
 #include "tests/support/ftp_server.h"
-#include "transfer/frmmainftp.h"
+#include "transfer/ui/frmmainftp.h"
 
 #include <QApplication>
 #include <QLineEdit>

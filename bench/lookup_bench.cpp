@@ -15,7 +15,7 @@
 #include "bench/ratios.h"
 #include "db/db_dll.h"
 #include "lookup/datos.h"
-#include "lookup/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3.h"
 #include "lookup/search_grid.h"
 #include "platform/ado/ado.h"
 #include "platform/ado/tsql/builder.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/inet/ftplisting.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,23 +36,6 @@ constexpr std::uint32_t TransferInProgress = 12110;  // a file is open, or a cal
 QString errorMessage(std::uint32_t code);
 
 enum class TransferType { Ascii = 1, Binary = 2 };
-
-// File attribute bits of a listing entry.
-namespace attr {
-constexpr std::uint32_t Directory = 0x10;
-constexpr std::uint32_t Normal = 0x80;
-}  // namespace attr
-
-// One entry of a remote folder. Times are file times: 100-nanosecond intervals since
-// 1 January 1601 UTC (0 when the server gave none).
-struct FindData {
-    std::uint32_t attributes = 0;
-    std::uint64_t creationTime = 0;
-    std::uint64_t lastAccessTime = 0;
-    std::uint64_t lastWriteTime = 0;
-    std::uint64_t size = 0;
-    QString fileName;
-};
 
 struct Options {
     std::chrono::milliseconds connectTimeout = std::chrono::seconds(30);
@@ -146,10 +131,5 @@ private:
     explicit FtpFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
-
-// The entries of a folder listing in the machine format (MLSD) or in the Unix or DOS
-// format of LIST, for the year of `currentYear` when a Unix line leaves it out.
-QList<FindData> parseMachineListing(const QByteArray& text);
-QList<FindData> parseListing(const QByteArray& text, int currentYear);
 
 }  // namespace inet

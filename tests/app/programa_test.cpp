@@ -20,7 +20,7 @@
 #include "platform/vendrix/controlarray.h"
 #include "report/ui/frmzentrik.h"
 #include "send/frmenviar.h"
-#include "transfer/frmmsgbox.h"
+#include "transfer/ui/frmmsgbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -129,7 +129,7 @@ TEST_F(FrmAccesoTest, TheBoxesAreLabelledAndTabGoesFromTheTopDown) {
 // With its hint and a few registered connections, on small screens: the dialog fits the
 // screen and every box and button is within reach.
 TEST_F(FrmAccesoTest, TheDialogFitsSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     for (const char* base : {"ZENTRIK", "VENTAS", "STOCK", "SUELDOS", "CONTABLE"}) {
         TXR_Common::AgregaConexionBases(QStringLiteral("%1 / SRV01").arg(base), base, base, base,
                                         QStringLiteral("SRV01"));

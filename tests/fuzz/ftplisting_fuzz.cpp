@@ -1,7 +1,7 @@
 // The FTP listing readers (machine format and LIST): any server answer reads as entries, and
 // the entries go into a listing keyed by name, a duplicate being refused with its error.
 
-#include "platform/inet/ftp.h"
+#include "platform/inet/ftplisting.h"
 #include "transfer/cdirlist.h"
 #include "tests/fuzz/fuzz.h"
 

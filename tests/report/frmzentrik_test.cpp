@@ -5,7 +5,7 @@
 
 #include "core/globals.h"
 #include "lookup/datos.h"
-#include "lookup/formularios_qt.h"
+#include "lookup/ui/formularios_qt.h"
 #include "platform/ui/qtoperator.h"
 #include "platform/reportengine/document.h"
 #include "platform/reportengine/engine.h"
@@ -340,7 +340,7 @@ TEST_F(FrmZentrikRealWindowsTest, AChoiceInTheLookupOrTheCalendarMovesTheFocusOn
 
 // On small screens the window fits the screen, and every field and button is within reach.
 TEST_F(FrmZentrikTest, TheFormFitsSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(zxtest::fitsItsScreen(form));
     EXPECT_TRUE(zxtest::scrollsOnlyWhenCramped(form));

@@ -9,9 +9,9 @@
 #include "platform/vb/app.h"
 #include "tests/send/report_file.h"
 #include "tests/send/send_fixture.h"
-#include "transfer/frmimgnew.h"
-#include "transfer/frmmsgbox.h"
-#include "transfer/hooks.h"
+#include "transfer/ui/frmimgnew.h"
+#include "transfer/ui/frmmsgbox.h"
+#include "transfer/ui/hooks.h"
 #include "tests/support/child_test.h"
 #include "tests/support/desktop_openers.h"
 #include "tests/support/screen_fit.h"
@@ -639,7 +639,7 @@ bool aLaVista(QWidget* w) {
 // 200% on a 1366 x 768 and an 800 x 600 screen, too small for it: each screen in a process of
 // its own.
 TEST_F(FrmEnviarTest, TheDialogIsAsTallAsItsFormWithinTheScreenAndCanBeMadeShorter) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     FrmEnviar frm;
     showModal(frm, [&] {
         // Under a window manager, once it has framed the dialog.
@@ -684,7 +684,7 @@ int linesInSight(QPlainTextEdit* box) {
 // The message typed in the e-mail and in the WhatsApp mode shows at least five lines at once on
 // every small screen, each in a process of its own.
 TEST_F(FrmEnviarTest, TheMessageBoxShowsFiveLinesOnSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     FrmEnviar frm;
     showModal(frm, [&] {
         ASSERT_TRUE(zxtest::settled(frm));
@@ -716,7 +716,7 @@ TEST_F(FrmEnviarTest, TheMessageBoxShowsFiveLinesOnSmallScreens) {
 // The wait panel shown while a file goes up lies within the dialog on every small screen, each
 // in a process of its own, its texts whole.
 TEST_F(FrmEnviarTest, TheWaitPanelLiesWithinTheDialogOnSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     FrmEnviar frm;
     showModal(frm, [&] {
         ASSERT_TRUE(zxtest::settled(frm));

@@ -116,7 +116,7 @@ void scrollToSight(QScrollArea& area, QWidget& w, Qt::Orientation direction) {
 
 }  // namespace
 
-bool ranOnScreens(std::span<const SmallScreen> screens) {
+bool reranOnEachScreen(std::span<const SmallScreen> screens) {
     if (inChildTest()) return false;
     for (const SmallScreen& screen : screens) {
         SCOPED_TRACE(describe(screen, "offscreen"));
@@ -129,7 +129,7 @@ bool ranOnScreens(std::span<const SmallScreen> screens) {
     return true;
 }
 
-bool ranUnderWindowManager(std::span<const SmallScreen> screens) {
+bool reranOnEachScreenUnderWindowManager(std::span<const SmallScreen> screens) {
     if (inChildTest()) return false;
     for (const SmallScreen& screen : screens) {
         SCOPED_TRACE(describe(screen, "under a window manager"));
@@ -145,9 +145,9 @@ bool ranUnderWindowManager(std::span<const SmallScreen> screens) {
     return true;
 }
 
-bool ranOnSmallScreens() {
-    if (!ranOnScreens(kSmallScreens)) return false;
-    return ranUnderWindowManager(kManagedScreens);
+bool reranOnEachSmallScreen() {
+    if (!reranOnEachScreen(kSmallScreens)) return false;
+    return reranOnEachScreenUnderWindowManager(kManagedScreens);
 }
 
 QRect outerGeometry(const QWidget& window) {

@@ -33,14 +33,14 @@ inline constexpr SmallScreen kManagedScreens[] = {
     {{1366, 768}, 1.0}, {{1366, 768}, 2.0}, {{800, 600}, 1.0}};
 
 // Runs the current test again in a child process on each of `screens` offscreen, a failed
-// child failing this test, and gives true; in such a child it gives false, and the test goes
-// on to its checks there.
-bool ranOnScreens(std::span<const SmallScreen> screens);
+// child failing this test, and gives true: this process only re-ran the test, and returns.
+// In such a child it gives false, and the test goes on to its checks there.
+bool reranOnEachScreen(std::span<const SmallScreen> screens);
 // The same on each of `screens` on an X server of its own with a window manager.
-bool ranUnderWindowManager(std::span<const SmallScreen> screens);
+bool reranOnEachScreenUnderWindowManager(std::span<const SmallScreen> screens);
 // The same on each of kSmallScreens offscreen and on each of kManagedScreens on an X server
 // with a window manager.
-bool ranOnSmallScreens();
+bool reranOnEachSmallScreen();
 
 // Whether the test runs on an X server, where a window manager frames its windows.
 bool underWindowManager();

@@ -1,4 +1,5 @@
 #include "platform/inet/ftp.h"
+#include "platform/inet/ftplisting.h"
 #include "tests/support/fixtures.h"
 
 #include <QDateTime>

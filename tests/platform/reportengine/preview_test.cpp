@@ -311,7 +311,7 @@ TEST(PreviewWindowTest, TheHourglassIsGoneOnceThePreviewHasClosed) {
 // On small screens the window fits the screen, its controls are within reach, and the page
 // has room to be seen.
 TEST(PreviewWindowTest, TheWindowFitsSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     PreviewWindow window(threePages());
     bool checked = false;
     QTimer::singleShot(0, [&] {
@@ -456,7 +456,7 @@ TEST(PreviewWindowTest, ANestedCountGivesTheTrueCount) {
 TEST(PreviewWindowTest, ThePageAndEveryControlAreOnSmallScreens) {
     constexpr zxtest::SmallScreen screens[] = {
         {{1366, 768}, 1.0}, {{1366, 768}, 2.0}, {{800, 600}, 1.0}, {{800, 600}, 2.0}};
-    if (zxtest::ranOnScreens(screens)) return;
+    if (zxtest::reranOnEachScreen(screens)) return;
     PreviewWindow window(landscapePages(40));
     bool checked = false;
     QTimer::singleShot(0, [&] {

@@ -225,7 +225,7 @@ TEST(PreviewPrintTest, TheSpoolersQueueGetsThePagesAndOrderChosenAndTheCopies) {
 // sight and keep them there; "Opciones <<" and then "Cancelar", clicked there, close the
 // options and the chooser, and nothing is printed.
 TEST(PreviewPrintTest, TheChooserWithItsOptionsOpenFitsSmallScreensAndScrolls) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     QTranslator texts;
     ASSERT_TRUE(ui::installSpanishQtTexts(*QCoreApplication::instance(), texts));
     zxtest::PrintSpooler spooler;

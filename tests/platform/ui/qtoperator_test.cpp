@@ -150,7 +150,7 @@ QModelIndex lastWeekCell(const QTableView& days, int day) {
 // screens at 100% and 200%: all six week rows show whole, and 31 August 2026, in the sixth,
 // is chosen with the mouse. It opens on the date it is given.
 TEST(QtOperatorTest, TheDatePickerShowsAllSixWeeksInEverySkin) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     const char* skins[] = {"",
                            "Vista.cjstyles",
                            "WinXP.Luna.cjstyles",
@@ -237,7 +237,7 @@ TEST(QtOperatorTest, QtsOwnWordsAreSpanishWhateverTheMachinesLanguage) {
 // short and with a long text (an error that quotes a whole statement), the date picker, the
 // input box. Each fits the screen and its buttons are within reach.
 TEST(QtOperatorTest, TheBoxesFitSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     QString statement;
     for (int i = 0; i < 120; ++i)
         statement +=
@@ -304,7 +304,7 @@ void expectButtonsWithinReach(QWidget& window) {
 // the screen with their buttons within reach, and the print chooser fits again once the
 // operator opens its options with the mouse.
 TEST(QtOperatorTest, TheChoosersFitSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     QTranslator texts;
     ASSERT_TRUE(ui::installSpanishQtTexts(*QCoreApplication::instance(), texts));
     zxtest::PrintSpooler spooler;
@@ -388,7 +388,7 @@ TEST(QtOperatorTest, TheChoosersFitSmallScreens) {
 // box of Qt's with the same owner does, under a window manager on each screen, each in a
 // process of its own: the window stands away from the screen's corner and its centre.
 TEST(QtOperatorTest, TheBoxesOpenOverTheWindowThatAsked) {
-    if (zxtest::ranUnderWindowManager(zxtest::kManagedScreens)) return;
+    if (zxtest::reranOnEachScreenUnderWindowManager(zxtest::kManagedScreens)) return;
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     QWidget owner;
     owner.setWindowTitle(QStringLiteral("Formulario"));

@@ -26,7 +26,7 @@ QSize room(const QWidget& window) {
 // window manager: the first window of the process is framed only once it shows, and the room
 // its frame was guessed to take is given back then.
 TEST(ScreenFitTest, AWindowAndItsFrameStayWithinTheScreensFreeArea) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     struct Case {
         const char* name;
@@ -74,7 +74,7 @@ TEST(ScreenFitTest, AWindowAndItsFrameStayWithinTheScreensFreeArea) {
 // screen has, it still fits the free area, and its scroll bars bring the rows and the button
 // into sight and keep them there.
 TEST(ScreenFitTest, AWindowThatGrowsWhileItShowsFitsAndScrolls) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     const QRect area = QApplication::primaryScreen()->availableGeometry();
     QDialog window;
     window.setObjectName(QStringLiteral("rows"));

@@ -1,4 +1,4 @@
-#include "transfer/frmimgnew.h"
+#include "transfer/ui/frmimgnew.h"
 
 #include "core/ui/formsetup.h"
 #include "platform/reportengine/picturereader.h"

@@ -1,4 +1,4 @@
-#include "transfer/frmmsg.h"
+#include "transfer/ui/frmmsg.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,9 +1,9 @@
-#include "transfer/ventanasqt.h"
+#include "transfer/ui/ventanasqt.h"
 
-#include "transfer/frmmainftp.h"
-#include "transfer/frmmsg.h"
-#include "transfer/frmnotificacionrecepcioon.h"
-#include "transfer/popupqt.h"
+#include "transfer/ui/frmmainftp.h"
+#include "transfer/ui/frmmsg.h"
+#include "transfer/ui/frmnotificacionrecepcioon.h"
+#include "transfer/ui/popupqt.h"
 
 namespace transfer {
 

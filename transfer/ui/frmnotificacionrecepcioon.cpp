@@ -1,4 +1,4 @@
-#include "transfer/frmnotificacionrecepcioon.h"
+#include "transfer/ui/frmnotificacionrecepcioon.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,13 +1,13 @@
 #include "db/db_dll.h"
 #include "lookup/code_tree.h"
-#include "lookup/formularios_qt.h"
+#include "lookup/ui/formularios_qt.h"
 #include "lookup/lib_clscons3.h"
-#include "lookup/lib_frmcons3.h"
-#include "lookup/lib_frmcons3tree.h"
+#include "lookup/ui/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3tree.h"
 #include "lookup/search_grid.h"
-#include "lookup/search_grid_model.h"
+#include "lookup/ui/search_grid_model.h"
 
-#include "tests/lookup/grid_list.h"
+#include "tests/lookup/ui/grid_list.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/model_check.h"
 

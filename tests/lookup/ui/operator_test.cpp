@@ -3,11 +3,11 @@
 #include "db/db_dll.h"
 #include "db/hooks.h"
 #include "lookup/datos.h"
-#include "lookup/formularios_qt.h"
+#include "lookup/ui/formularios_qt.h"
 #include "lookup/lib_clscons3.h"
-#include "lookup/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3.h"
 #include "lookup/mascaras.h"
-#include "tests/lookup/grid_list.h"
+#include "tests/lookup/ui/grid_list.h"
 #include "tests/support/child_test.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/model_check.h"
@@ -428,7 +428,7 @@ TEST_F(LookupKeys, HomeAndEndGoToTheFirstAndTheLastRow) {
 class LookupOnSmallScreens : public LookupKeys {};
 
 TEST_F(LookupOnSmallScreens, TheListFitsTheScreen) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     for (int i = 0; i < 40; ++i) {
         data.exec(QStringLiteral("INSERT INTO TA_USUARIOS (Nombre, Administrador) "
                                  "VALUES ('ANA%1', 0);")

@@ -1,8 +1,8 @@
-#include "lookup/formularios_qt.h"
+#include "lookup/ui/formularios_qt.h"
 
 #include "lookup/datos.h"
-#include "lookup/lib_frmcons3.h"
-#include "lookup/lib_frmcons3tree.h"
+#include "lookup/ui/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3tree.h"
 #include "platform/ui/operator.h"
 
 namespace lookup {

@@ -1,4 +1,4 @@
-#include "transfer/frmmsgbox.h"
+#include "transfer/ui/frmmsgbox.h"
 
 #include "tests/support/fixtures.h"
 #include "tests/support/scripted_operator.h"

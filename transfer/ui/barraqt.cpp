@@ -1,4 +1,4 @@
-#include "transfer/barraqt.h"
+#include "transfer/ui/barraqt.h"
 
 #include <QProgressBar>
 

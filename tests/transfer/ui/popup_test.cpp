@@ -1,8 +1,8 @@
-#include "transfer/frmmsg.h"
-#include "transfer/frmnotificacionrecepcioon.h"
-#include "transfer/frmmainftp.h"
-#include "transfer/popupqt.h"
-#include "transfer/ventanasqt.h"
+#include "transfer/ui/frmmsg.h"
+#include "transfer/ui/frmnotificacionrecepcioon.h"
+#include "transfer/ui/frmmainftp.h"
+#include "transfer/ui/popupqt.h"
+#include "transfer/ui/ventanasqt.h"
 
 #include "platform/shell/settings.h"
 #include "platform/vb/textfile.h"

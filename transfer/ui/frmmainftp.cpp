@@ -1,4 +1,4 @@
-#include "transfer/frmmainftp.h"
+#include "transfer/ui/frmmainftp.h"
 
 #include "core/errordialog.h"
 #include "platform/shell/settings.h"

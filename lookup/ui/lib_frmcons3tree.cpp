@@ -1,4 +1,4 @@
-#include "lookup/lib_frmcons3tree.h"
+#include "lookup/ui/lib_frmcons3tree.h"
 
 #include "lookup/code_tree.h"
 #include "platform/ui/keycodes.h"

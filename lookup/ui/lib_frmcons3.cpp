@@ -1,8 +1,8 @@
-#include "lookup/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3.h"
 
 #include "lookup/search_grid.h"
-#include "lookup/search_grid_model.h"
-#include "lookup/twips.h"
+#include "lookup/ui/search_grid_model.h"
+#include "lookup/ui/twips.h"
 #include "platform/ui/keycodes.h"
 #include "platform/ui/screenfit.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/barraqt.h"
+#include "transfer/ui/barraqt.h"
 #include "transfer/ventanas.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "transfer/frmmsgbox.h"
+#include "transfer/ui/frmmsgbox.h"
 
 #include "platform/ui/operator.h"
 #include "platform/vb/vberror.h"

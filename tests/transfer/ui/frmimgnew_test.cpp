@@ -1,4 +1,4 @@
-#include "transfer/frmimgnew.h"
+#include "transfer/ui/frmimgnew.h"
 
 #include "platform/ui/qtoperator.h"
 #include "platform/vb/steps.h"
@@ -83,7 +83,7 @@ void onceLoaded(FrmImgNew& viewer, std::function<void()> check) {
 // in a process of its own: within the screen's free area, the picture whole in what shows of
 // the window, and Escape closes it.
 TEST_F(FrmImgNewTest, TheViewerFitsSmallScreensWithThePictureWhole) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     FrmImgNew viewer;
     viewer.pImagen = "IMAGENES\\foto.png";
     bool seen = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/lib_frmcons3.h"
+#include "lookup/ui/lib_frmcons3.h"
 
 #include <QAbstractItemModel>
 #include <QColor>

@@ -1,11 +1,11 @@
-#include "transfer/hooks.h"
+#include "transfer/ui/hooks.h"
 
 #include "platform/ui/operator.h"
 #include "send/hooks.h"
-#include "transfer/frmimgnew.h"
-#include "transfer/frmmsgbox.h"
+#include "transfer/ui/frmimgnew.h"
+#include "transfer/ui/frmmsgbox.h"
 #include "transfer/rt_imgthumbs.h"
-#include "transfer/ventanasqt.h"
+#include "transfer/ui/ventanasqt.h"
 #include "transfer/voraro.h"
 
 namespace transfer {

@@ -1,4 +1,4 @@
-#include "lookup/search_grid_model.h"
+#include "lookup/ui/search_grid_model.h"
 
 #include "lookup/search_grid.h"
 

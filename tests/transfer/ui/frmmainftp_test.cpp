@@ -1,4 +1,4 @@
-#include "transfer/frmmainftp.h"
+#include "transfer/ui/frmmainftp.h"
 
 #include "platform/shell/settings.h"
 #include "platform/vb/conversions.h"
@@ -379,7 +379,7 @@ TEST_F(FrmMainFTPTest, AListingErrorGoesToTheErrorDialog) {
 // The window on small screens, each in a process of its own, offscreen and under a window
 // manager: it fits the screen's free area, frame included, and every button is within reach.
 TEST_F(FrmMainFTPTest, TheWindowFitsSmallScreens) {
-    if (zxtest::ranOnSmallScreens()) return;
+    if (zxtest::reranOnEachSmallScreen()) return;
     auto w = conectada();
     w->show();
     EXPECT_TRUE(zxtest::fitsItsScreen(*w));

@@ -1,4 +1,4 @@
-#include "transfer/popupqt.h"
+#include "transfer/ui/popupqt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
