@@ -169,9 +169,11 @@ bool startsWithIsoDay(const char* text, int n) {
 // Whether a text reads as a date-time but sorts apart from its day (day first, no separators
 // with a time, a blank first, a month of one digit), so that the keys of a day's range miss
 // it, or has the dashes of an ISO date without its digits, which a range would take by its
-// text.
+// text. A blank text reads as day zero and sorts before every key, where day zero's low key
+// begins.
 bool readsApart(const char* text, int n) {
     if (startsWithIsoDay(text, n)) return false;
+    if (QByteArrayView(text, n).trimmed().isEmpty()) return false;
     if (n >= 10 && text[4] == '-' && text[7] == '-' && text[9] >= '0' && text[9] <= '9')
         return true;
     return readDateTime(text, n).has_value();

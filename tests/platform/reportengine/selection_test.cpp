@@ -511,6 +511,35 @@ TEST_F(SelectionTest, DaysAtAndBeyondWhatADatetimeHoldsSelectAsInMemory) {
     EXPECT_EQ(selectedThroughTheQuery("{AUX_ERR.fecha} = Date(1753,1,1)"), (QList<int>{11, 12}));
 }
 
+// Texts another program stored in the date column that read as no date are in no date range,
+// whichever end of it is open and wherever it lies; a blank text is 01/01/1900 00:00.
+TEST_F(SelectionTest, TextsThatAreNoDateAreInNoDateRange) {
+    database_.writeAsAnotherProgram(
+        QStringLiteral("INSERT INTO AUX_ERR (ID, Usuario, fecha) VALUES (21, 'X', 'ayer'), "
+                       "(22, 'X', '31/02/2026'), (23, 'X', 'N/A'), (24, 'X', '2025-13-45'), "
+                       "(25, 'X', '2025-02-30 10:00:00'), (26, 'X', ''), (27, 'X', '   ')"));
+    const QList<int> dated = {1, 2, 3, 4, 5, 7, 8, 9, 10, 26, 27};
+    const struct {
+        const char* formula;
+        QList<int> ids;
+    } cases[] = {
+        {"{AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} < Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} >= Date(1752,12,31)", dated},
+        {"{AUX_ERR.fecha} > Date(1,1,1)", dated},
+        {"{AUX_ERR.fecha} >= Date(1753,1,1) AND {AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} >= Date(1700,1,1) AND {AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} = Date(1900,1,1)", {26, 27}},
+        {"{AUX_ERR.fecha} >= Date(1900,1,1) AND {AUX_ERR.fecha} <= Date(1900,1,1)", {26, 27}},
+        {"{AUX_ERR.fecha} < Date(1900,1,2)", {26, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(selectedThroughTheQuery(QString::fromUtf8(c.formula)), c.ids);
+        EXPECT_EQ(selectedInMemory(QString::fromUtf8(c.formula)), c.ids);
+    }
+}
+
 // Each error names the formula and the position (1-based) where it goes wrong; a formula cut
 // short, ending in OR or AND among others, points past its last character.
 TEST_F(SelectionTest, SyntaxErrorsRaiseInsteadOfSelectingEverything) {
