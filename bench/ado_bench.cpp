@@ -3,7 +3,8 @@
 // the layer through a recordset, which holds the rows, and through ExecuteEach, which hands
 // them on one at a time. The C API side runs twice: opened as the layer's driver opens its
 // connections (one thread, no locking on every call), and opened with the library's defaults
-// (a lock on every call). One day ordered by the date right after an error was logged, against
+// (a lock on every call); and the month as the plain range on the index, its bounds bound,
+// reading every column. One day ordered by the date right after an error was logged, against
 // the same with the answers about the date column kept. And the inserts of the error table with
 // each value checked against its column's type, against the same inserts without the checks.
 #include "bench/error_log_database.h"
@@ -76,6 +77,31 @@ void layerEachRow(benchmark::State& state, const char* query) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Steps a prepared query to its end, reading every value of every row; the rows read.
+long readEveryColumn(sqlite3_stmt* stmt) {
+    const int n = sqlite3_column_count(stmt);
+    long rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
 void sqliteRangeQuery(benchmark::State& state, const char* query, int openFlags) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(zxbench::databaseFile(kDatabase).toUtf8().constData(), &db,
@@ -89,26 +115,29 @@ void sqliteRangeQuery(benchmark::State& state, const char* query, int openFlags)
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        const int n = sqlite3_column_count(stmt);
-        rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-                        benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
-                }
-            }
-            ++rows;
-        }
+        rows = readEveryColumn(stmt);
+        sqlite3_finalize(stmt);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_close(db);
+}
+
+// The month of kMonth as the plain range SQLite serves from the index, its bounds bound, on a
+// connection opened as the layer's driver opens its own: what the layer's month query costs
+// at best.
+void rawPlainRange(benchmark::State& state, const char*) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(zxbench::databaseFile(kDatabase).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM AUX_ERR WHERE fecha >= ? AND fecha < ? ORDER BY fecha",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, "2025-03-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, "2025-04-01 00:00:00", -1, SQLITE_STATIC);
+        rows = readEveryColumn(stmt);
         sqlite3_finalize(stmt);
     }
     state.counters["rows"] = static_cast<double>(rows);
@@ -220,6 +249,10 @@ void registerBenchmarks() {
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     }
+    benchmark::RegisterBenchmark("rawPlainRange/month", rawPlainRange, kMonth)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
     for (const auto& [query, sql] : queries) {
         for (const auto& [side, run] : sides) {
             benchmark::RegisterBenchmark((std::string(side) + "/" + query).c_str(), run, sql)
@@ -249,6 +282,7 @@ int main(int argc, char** argv) {
         {"layerEachRow/idRange/repeats:7", "sqliteUnlocked/idRange/repeats:7", 1.3},
         {"sqliteInsertChecked/repeats:7", "sqliteInsertUnchecked/repeats:7", 1.2},
         {"firstDateOrderAfterWrite/repeats:7", "dateOrderAnswered/repeats:7", 2.0},
+        {"layerRangeQuery/month/repeats:7", "rawPlainRange/month/repeats:7", 1.3},
     });
     benchmark::Shutdown();
     return 0;

@@ -350,6 +350,10 @@ qsizetype keyedComparison(ParsedStatement& s, qsizetype first, qsizetype last, c
         return -1;
     if (o == u"<>" || o == u"!=") {
         sql = QStringLiteral("(%1 <> 0)").arg(cmp);
+    } else if (found && s.order && s.order(found->first, found->second.name) == 2) {
+        // Nothing but stored forms, whose texts sort and are equal as their readings: the
+        // value's stored form is compared plainly, on the column's index.
+        sql = QStringLiteral("(%1 %2 tsql_datetime(%3))").arg(column, o, x);
     } else if (found && s.apart && s.apart(found->first, found->second.name)) {
         // Texts that sort apart from their day are out of reach of the keys: every row
         // compares its reading.

@@ -27,7 +27,7 @@ namespace {
 // they hold for (fileState) and the column.
 struct SharedAnswers {
     std::mutex lock;
-    QHash<QByteArray, bool> byStateAndColumn;
+    QHash<QByteArray, int> byStateAndColumn;
 };
 
 SharedAnswers& sharedAnswers() {
@@ -89,7 +89,7 @@ struct Answers {
         qint64 rewrites = 0;            // of the table, OwnWrites'
         qint64 rollbacks = 0;
         sqlite3_int64 highest = 0;  // the table's highest row when the answer was made
-        bool holds = false;
+        int value = 0;
     };
     QHash<QString, Answer> byColumn;
     std::shared_ptr<OwnWrites> writes;
@@ -178,15 +178,25 @@ std::optional<sqlite3_int64> highestRow(sqlite3* db, const QString& table) {
     return highest;
 }
 
-// Whether the column's own order is the order of its readings: every value Null or a text in
-// one of the ISO shapes of fixed-width fields with a blank before the time ("2026-03-29",
-// "2026-03-29 10:30", "2026-03-29 10:30:15.5"), which sort as their readings do. A "T" there,
-// an hour of one digit, a number or any other shape sorts apart from its reading. Nothing when
-// the column could not be read whole (a time-out).
-// Of the rows past `after` alone when it is given.
-std::optional<bool> sortsByReading(sqlite3* db, const QString& table, const QString& column,
-                                   std::optional<sqlite3_int64> after = std::nullopt) {
-    bool holds = true;
+// Whether a text is the one stored form of a datetime (storedText): such texts sort, and are
+// equal, exactly as their readings.
+bool isStoredForm(const char* text, int n) {
+    if ((n != 19 && n != 23) || text[10] != ' ') return false;
+    const auto reading = vb::dates::readIso(text, n);
+    return reading && datetimePrecision(*reading) == *reading;
+}
+
+// How the column's own order stands to the order of its readings: 2 when every value is Null
+// or the stored form of a datetime, 1 when every value is Null or a text in one of the ISO
+// shapes of fixed-width fields with a blank before the time ("2026-03-29", "2026-03-29 10:30",
+// "2026-03-29 10:30:15.5"), which sort as their readings do, 0 otherwise (a "T" there, an hour
+// of one digit, a number or any other shape sorts apart from its reading). Of the rows past
+// `after` alone when it is given, from `start` (what the rows before gave). Nothing when the
+// column could not be read (a time-out).
+std::optional<int> sortsByReading(sqlite3* db, const QString& table, const QString& column,
+                                  std::optional<sqlite3_int64> after = std::nullopt,
+                                  int start = 2) {
+    int value = start;
     const bool read = eachRow(
         db, QStringLiteral("SELECT %1 FROM %2").arg(quoted(column), quoted(table)) + past(after),
         {}, [&](sqlite3_stmt* s) {
@@ -194,12 +204,16 @@ std::optional<bool> sortsByReading(sqlite3* db, const QString& table, const QStr
             if (type == SQLITE_NULL) return true;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
             const int n = sqlite3_column_bytes(s, 0);
-            holds = type == SQLITE_TEXT && n >= 10 && (n == 10 || text[10] == ' ') &&
-                    vb::dates::readIso(text, n).has_value();
-            return holds;
+            if (type == SQLITE_TEXT && value == 2 && isStoredForm(text, n)) return true;
+            if (type != SQLITE_TEXT || n < 10 || (n != 10 && text[10] != ' ') ||
+                !vb::dates::readIso(text, n))
+                value = 0;
+            else
+                value = 1;
+            return value > 0;
         });
     if (!read) return std::nullopt;
-    return holds;
+    return value;
 }
 
 // Whether a text starts with a date of the ISO shape ("2026-03-29..."): such a text sorts
@@ -284,33 +298,34 @@ std::optional<bool> holdsDatesApart(sqlite3* db, const QString& table, const QSt
 // A question about a table's column: its answer read from the whole column, and the answer
 // after rows were added past `after` to a column whose answer was `before`.
 struct Question {
-    std::optional<bool> (*whole)(sqlite3*, const QString& table, const QString& column);
-    std::optional<bool> (*added)(sqlite3*, const QString& table, const QString& column,
-                                 sqlite3_int64 after, bool before);
+    std::optional<int> (*whole)(sqlite3*, const QString& table, const QString& column);
+    std::optional<int> (*added)(sqlite3*, const QString& table, const QString& column,
+                                sqlite3_int64 after, int before);
 };
 
-std::optional<bool> ordersByReading(sqlite3* db, const QString& table, const QString& column) {
-    if (!indexBeginsWith(db, table, column)) return false;
+std::optional<int> ordersByReading(sqlite3* db, const QString& table, const QString& column) {
+    if (!indexBeginsWith(db, table, column)) return 0;
     return sortsByReading(db, table, column);
 }
 
-// Rows added keep the column's order its readings' while each of them sorts as its reading.
-std::optional<bool> ordersByReadingWithAdded(sqlite3* db, const QString& table,
-                                             const QString& column, sqlite3_int64 after,
-                                             bool before) {
-    if (!before) return false;
-    return sortsByReading(db, table, column, after);
+// Rows added keep the answer while each of them is of the shapes it holds for.
+std::optional<int> ordersByReadingWithAdded(sqlite3* db, const QString& table,
+                                            const QString& column, sqlite3_int64 after,
+                                            int before) {
+    if (before == 0) return 0;
+    return sortsByReading(db, table, column, after, before);
 }
 
-// A column that could not be read counts as holding texts apart, so that every row is read.
-std::optional<bool> datesApart(sqlite3* db, const QString& table, const QString& column) {
-    return holdsDatesApart(db, table, column).value_or(true);
+// 1 when the column holds a text apart from its day; a column that could not be read counts
+// as holding one, so that every row is read.
+std::optional<int> datesApart(sqlite3* db, const QString& table, const QString& column) {
+    return holdsDatesApart(db, table, column).value_or(true) ? 1 : 0;
 }
 
-std::optional<bool> datesApartWithAdded(sqlite3* db, const QString& table, const QString& column,
-                                        sqlite3_int64 after, bool before) {
-    if (before) return true;
-    return holdsDatesApart(db, table, column, after).value_or(true);
+std::optional<int> datesApartWithAdded(sqlite3* db, const QString& table, const QString& column,
+                                       sqlite3_int64 after, int before) {
+    if (before != 0) return 1;
+    return holdsDatesApart(db, table, column, after).value_or(true) ? 1 : 0;
 }
 
 constexpr Question kOrder{ordersByReading, ordersByReadingWithAdded};
@@ -334,7 +349,7 @@ void cachedAnswerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
         const std::lock_guard<std::mutex> guard(shared.lock);
         if (const auto it = shared.byStateAndColumn.constFind(sharedKey);
             it != shared.byStateAndColumn.constEnd())
-            return sqlite3_result_int(ctx, *it ? 1 : 0);
+            return sqlite3_result_int(ctx, *it);
     }
     OwnWrites::Table& writes = answers->writes->byTable[table.toLower()];
     Answers::Answer now;
@@ -342,34 +357,34 @@ void cachedAnswerFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     now.changes = sqlite3_total_changes64(db);
     now.rewrites = writes.rewrites;
     now.rollbacks = answers->writes->rollbacks;
-    std::optional<bool> holds;
+    std::optional<int> answer;
     if (const auto it = answers->byColumn.constFind(key);
         it != answers->byColumn.constEnd() && it->dataVersion == now.dataVersion &&
         it->rewrites == now.rewrites && it->rollbacks == now.rollbacks) {
-        if (it->changes == now.changes) return sqlite3_result_int(ctx, it->holds ? 1 : 0);
+        if (it->changes == now.changes) return sqlite3_result_int(ctx, it->value);
         // Only rows this connection added since: those are read, not the whole column.
         const auto highest = highestRow(db, table);
         if (highest) {
-            holds = Ask.added(db, table, column, it->highest, it->holds);
+            answer = Ask.added(db, table, column, it->highest, it->value);
             now.highest = *highest;
         }
     } else if (const auto highest = highestRow(db, table)) {
         now.highest = *highest;
-        holds = Ask.whole(db, table, column);
+        answer = Ask.whole(db, table, column);
     }
-    now.holds = holds.value_or(false);
-    if (holds && now.dataVersion >= 0) {
+    now.value = answer.value_or(0);
+    if (answer && now.dataVersion >= 0) {
         if (answers->byColumn.size() >= 64) answers->byColumn.clear();
         answers->byColumn.insert(key, now);
         writes.highest = std::max(writes.highest, now.highest);
     }
     // Kept for every connection only when no write came while the column was read.
-    if (holds && state && fileState(db) == state) {
+    if (answer && state && fileState(db) == state) {
         const std::lock_guard<std::mutex> guard(shared.lock);
         if (shared.byStateAndColumn.size() >= 256) shared.byStateAndColumn.clear();
-        shared.byStateAndColumn.insert(sharedKey, *holds);
+        shared.byStateAndColumn.insert(sharedKey, *answer);
     }
-    sqlite3_result_int(ctx, now.holds ? 1 : 0);
+    sqlite3_result_int(ctx, now.value);
 }
 
 }  // namespace

@@ -591,4 +591,56 @@ TEST_F(TextsInADateColumn, OnlyDatesEnterARangeAndBlanksReadAsDayZero) {
     }
 }
 
+// A column whose every value is the stored form of a datetime, as the program writes them, is
+// ranged plainly on its texts: the same rows as the keys of a day give, the first and last days
+// and the thousandths a datetime keeps included. A text of another shape added brings the keys
+// back.
+TEST_F(TextsInADateColumn, AColumnOfStoredFormsOnlyGivesTheSameRowsPlainly) {
+    db.exec(QStringLiteral(
+        "DELETE FROM AUX_ERR\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('1753-01-01', 'primero')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('1900-01-01', 'cero')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-02-28 23:59:59.997', 'fin')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01', 'marzo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01 10:30', 'minuto')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-31 23:59:59.999', 'redondeo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('9999-12-31 23:59:59.997', 'ultimo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES (NULL, 'nula')"));
+    const char* const condiciones[] = {
+        "fecha >= '2025-03-01' AND fecha < '2025-04-01'",
+        "fecha BETWEEN '01/03/2025' AND '31/03/2025 23:59:59'",
+        "fecha > '2025-02-28 23:59:59.997'",
+        "fecha <= '2025-03-01 10:30:00.000'",
+        "fecha < '2025-03-01 10:30:00.001'",
+        "fecha = '2025-03-01 10:30'",
+        "fecha = '20250301'",
+        "fecha >= '1753-01-01'",
+        "fecha <= '9999-12-31 23:59:59.997'",
+        "fecha = ''",
+        "fecha <> '2025-03-01'",
+        "fecha IN ('2025-03-01', '1900-01-01')",
+    };
+    const auto sinConsultar = [&](const char* condicion) {
+        QStringList out;
+        for (const QStringList& r :
+             db.rows(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE ") + condicion +
+                     " ORDER BY ID"))
+            out.append(r[0]);
+        return out;
+    };
+    for (const char* condicion : condiciones) {
+        SCOPED_TRACE(condicion);
+        EXPECT_EQ(descripciones(QString::fromUtf8(condicion)), sinConsultar(condicion));
+    }
+    EXPECT_EQ(descripciones("fecha >= '2025-03-01' AND fecha < '2025-04-01'"),
+              (QStringList{"marzo", "minuto"}));
+    EXPECT_EQ(descripciones("fecha = '2025-04-01'"), (QStringList{"redondeo"}));
+    EXPECT_EQ(firstColumn("SELECT tsql_readingorder('AUX_ERR', 'fecha')"), QStringList{"2"});
+
+    db.writeAsAnotherProgram(QStringLiteral(
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01 10:30', 'otra forma')"));
+    EXPECT_EQ(firstColumn("SELECT tsql_readingorder('AUX_ERR', 'fecha')"), QStringList{"1"});
+    EXPECT_EQ(descripciones("fecha = '2025-03-01 10:30'"), (QStringList{"minuto", "otra forma"}));
+}
+
 }  // namespace

@@ -205,6 +205,35 @@ TEST(Translator, DatesComparedWithExpressionsOrTextsApartCompareReadings) {
             "SELECT ID FROM AUX_ERR WHERE DATEADD('day', 1, tsql_datevalue(fecha)) > "
             "tsql_reading(ifnull(fecha, getdate()))"}});
 }
+// A column that holds nothing but dates in the stored form (the order lookup's answer 2) is
+// compared plainly with the stored form of the value, which its index serves; one whose texts
+// only sort as their readings (answer 1) keeps the keys of a day.
+TEST(Translator, DatesOfAColumnOfStoredFormsOnlyCompareAsTheirTexts) {
+    const tsql::ColumnLookup columns = [](const QString& table) -> QList<tsql::Column> {
+        if (table.compare(u"AUX_ERR", Qt::CaseInsensitive) == 0)
+            return {{"ID", "INTEGER", true}, {"fecha", "DATETIME"}};
+        return {};
+    };
+    const tsql::OrderLookup storedForms = [](const QString&, const QString&) { return 2; };
+    check(tsql::Translator(columns, storedForms),
+          {{"SELECT ID FROM AUX_ERR WHERE fecha >= '2025-03-01' AND fecha < ?",
+            "SELECT ID FROM AUX_ERR WHERE (fecha >= tsql_datetime('2025-03-01')) AND (fecha < "
+            "tsql_datetime(?1))"},
+           {"SELECT ID FROM AUX_ERR a WHERE ? <= a.fecha",
+            "SELECT ID FROM AUX_ERR a WHERE (a.fecha >= tsql_datetime(?1))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha BETWEEN '01/03/2025' AND '31/03/2025'",
+            "SELECT ID FROM AUX_ERR WHERE ((fecha >= tsql_datetime('01/03/2025')) AND (fecha <= "
+            "tsql_datetime('31/03/2025')))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha = '2025-03-01 10:00'",
+            "SELECT ID FROM AUX_ERR WHERE (fecha = tsql_datetime('2025-03-01 10:00'))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha <> '2025-03-01'",
+            "SELECT ID FROM AUX_ERR WHERE (tsql_datecmp(fecha, '2025-03-01') <> 0)"}});
+    const tsql::OrderLookup isoShapes = [](const QString&, const QString&) { return 1; };
+    EXPECT_TRUE(tsql::Translator(columns, isoShapes)
+                    .translate("SELECT ID FROM AUX_ERR WHERE fecha >= '2025-03-01'")
+                    .contains(QStringLiteral("tsql_ceildaykey")));
+}
+
 #undef NUMBERS
 
 // Each value also goes through its column's storing call: a query's columns are named for it.
