@@ -1,10 +1,12 @@
 // A range query over a million AUX_ERR rows through the database layer, against the same
 // query run through the sqlite3 C API on the same file. Both read every column of every row:
 // the layer through a recordset, which holds the rows, and through ExecuteEach, which hands
-// them on one at a time. And the inserts of the error table with each value checked against
-// its column's type, against the same inserts without the checks.
-// The C API side runs twice: opened as the layer's driver opens its connections (one thread,
-// no locking on every call), and opened with the library's defaults (a lock on every call).
+// them on one at a time. The C API side runs twice: opened as the layer's driver opens its
+// connections (one thread, no locking on every call), and opened with the library's defaults
+// (a lock on every call); and the month as the plain range on the index, its bounds bound,
+// reading every column. One day ordered by the date right after an error was logged, against
+// the same with the answers about the date column kept. And the inserts of the error table with
+// each value checked against its column's type, against the same inserts without the checks.
 #include "bench/error_log_database.h"
 #include "bench/ratios.h"
 #include "platform/ado/ado.h"
@@ -75,6 +77,31 @@ void layerEachRow(benchmark::State& state, const char* query) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 
+// Steps a prepared query to its end, reading every value of every row; the rows read.
+long readEveryColumn(sqlite3_stmt* stmt) {
+    const int n = sqlite3_column_count(stmt);
+    long rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER:
+                    benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
+                    break;
+                case SQLITE_FLOAT:
+                    benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
 void sqliteRangeQuery(benchmark::State& state, const char* query, int openFlags) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(zxbench::databaseFile(kDatabase).toUtf8().constData(), &db,
@@ -88,30 +115,65 @@ void sqliteRangeQuery(benchmark::State& state, const char* query, int openFlags)
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
-        const int n = sqlite3_column_count(stmt);
-        rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) {
-                switch (sqlite3_column_type(stmt, i)) {
-                    case SQLITE_INTEGER:
-                        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, i));
-                        break;
-                    case SQLITE_FLOAT:
-                        benchmark::DoNotOptimize(sqlite3_column_double(stmt, i));
-                        break;
-                    case SQLITE_NULL:
-                        break;
-                    default:
-                        benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-                        benchmark::DoNotOptimize(sqlite3_column_bytes(stmt, i));
-                }
-            }
-            ++rows;
-        }
+        rows = readEveryColumn(stmt);
         sqlite3_finalize(stmt);
     }
     state.counters["rows"] = static_cast<double>(rows);
     sqlite3_close(db);
+}
+
+// The month of kMonth as the plain range SQLite serves from the index, its bounds bound, on a
+// connection opened as the layer's driver opens its own: what the layer's month query costs
+// at best.
+void rawPlainRange(benchmark::State& state, const char*) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(zxbench::databaseFile(kDatabase).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    long rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT * FROM AUX_ERR WHERE fecha >= ? AND fecha < ? ORDER BY fecha",
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, "2025-03-01 00:00:00", -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, "2025-04-01 00:00:00", -1, SQLITE_STATIC);
+        rows = readEveryColumn(stmt);
+        sqlite3_finalize(stmt);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    sqlite3_close(db);
+}
+
+// One day of errors ordered by the date, as a report after an error was logged asks for it.
+const char* const kDayOrdered =
+    "SELECT * FROM AUX_ERR WHERE fecha >= '2025-03-10' AND fecha < '2025-03-11' ORDER BY fecha";
+// The error a program logs meanwhile, dated outside that day.
+const char* const kLoggedError =
+    "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, Usuario) VALUES "
+    "('Ventas', '2026-12-13 10:30:00', 208, 'Error de prueba', 'SELECT 1', 'CAJA1', 'ana')";
+
+// The day's query on the layer's connection: after one error logged on it (the insert left
+// out of the time), or with nothing written since the answers about the column were kept.
+void dateOrder(benchmark::State& state, bool afterWrite) {
+    ado::Connection cn;
+    openLayer(cn);
+    const auto query = [&cn] {
+        ado::Recordset rs;
+        rs.Open(QString::fromUtf8(kDayOrdered), cn);
+        return zxbench::readEveryValue(rs);
+    };
+    long rows = query();
+    for (auto _ : state) {
+        if (afterWrite) {
+            state.PauseTiming();
+            cn.Execute(QString::fromUtf8(kLoggedError));
+            state.ResumeTiming();
+        }
+        rows = query();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    // The table as it was for the next run.
+    cn.Execute(QStringLiteral("DELETE FROM AUX_ERR WHERE fecha = '2026-12-13 10:30:00'"));
 }
 
 // The error table's insert as the program sends it, its values bound.
@@ -180,6 +242,17 @@ void registerBenchmarks() {
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     }
+    for (const auto& [name, afterWrite] :
+         {std::pair{"firstDateOrderAfterWrite", true}, std::pair{"dateOrderAnswered", false}}) {
+        benchmark::RegisterBenchmark(name, dateOrder, afterWrite)
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(7)
+            ->ReportAggregatesOnly(true);
+    }
+    benchmark::RegisterBenchmark("rawPlainRange/month", rawPlainRange, kMonth)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
     for (const auto& [query, sql] : queries) {
         for (const auto& [side, run] : sides) {
             benchmark::RegisterBenchmark((std::string(side) + "/" + query).c_str(), run, sql)
@@ -208,6 +281,8 @@ int main(int argc, char** argv) {
         {"layerEachRow/month/repeats:7", "sqliteUnlocked/month/repeats:7", 1.3},
         {"layerEachRow/idRange/repeats:7", "sqliteUnlocked/idRange/repeats:7", 1.3},
         {"sqliteInsertChecked/repeats:7", "sqliteInsertUnchecked/repeats:7", 1.2},
+        {"firstDateOrderAfterWrite/repeats:7", "dateOrderAnswered/repeats:7", 2.0},
+        {"layerRangeQuery/month/repeats:7", "rawPlainRange/month/repeats:7", 1.3},
     });
     benchmark::Shutdown();
     return 0;

@@ -210,14 +210,21 @@ private:
 
     // The column before the first moment of `day` (`below`), or at or after it. A datetime
     // holds the days from 1753-01-01 to 9999-12-31: a day outside them (the one after the
-    // last, above all) is no value to bind, and is before or after every value the column has.
+    // last, above all) is no value to bind, and is before or after every date the column has.
+    // A bound past them still takes only dates: on the embedded engine the column may hold a
+    // text that reads as none, which IS NOT NULL would take.
     static QString dayBound(const ColumnExpr& c, bool below, const QDate& day,
                             QList<vb::Variant>* params) {
         static const QDate first(1753, 1, 1), last(9999, 12, 31);
-        const QString none = QStringLiteral("1 = 0");
-        const QString any = QStringLiteral("%1 IS NOT NULL").arg(c.sql);
-        if (day < first) return below ? none : any;
-        if (day > last) return below ? any : none;
+        if ((day < first && below) || (day > last && !below)) return QStringLiteral("1 = 0");
+        if (day < first) {
+            params->append(vb::Variant(vb::wallClock(first)));
+            return QStringLiteral("%1 >= ?").arg(c.sql);
+        }
+        if (day > last) {
+            params->append(vb::Variant(vb::wallClock(last, QTime(23, 59, 59, 997))));
+            return QStringLiteral("%1 <= ?").arg(c.sql);
+        }
         params->append(vb::Variant(day));
         return QStringLiteral("%1 %2 ?").arg(c.sql,
                                              below ? QStringLiteral("<") : QStringLiteral(">="));

@@ -350,14 +350,18 @@ qsizetype keyedComparison(ParsedStatement& s, qsizetype first, qsizetype last, c
         return -1;
     if (o == u"<>" || o == u"!=") {
         sql = QStringLiteral("(%1 <> 0)").arg(cmp);
+    } else if (found && s.order && s.order(found->first, found->second.name) == 2) {
+        // Nothing but stored forms, whose texts sort and are equal as their readings: the
+        // value's stored form is compared plainly, on the column's index.
+        sql = QStringLiteral("(%1 %2 tsql_datetime(%3))").arg(column, o, x);
     } else if (found && s.apart && s.apart(found->first, found->second.name)) {
         // Texts that sort apart from their day are out of reach of the keys: every row
         // compares its reading.
         sql = QStringLiteral("(%1 %2 0)").arg(cmp, o);
     } else {
-        // Dashes where an ISO date has them and a digit closing its day: a cheap test, as it
-        // runs on every row of the range, that no other shape a datetime takes passes.
-        // (The pattern is split where "??-" would read as a trigraph.)
+        // A text of the ISO shapes that reads as a date sorts where its reading does; any other
+        // text in the keys' range (a day-first date, "2025-13-45") compares its reading, and
+        // one that reads as no date is taken by no comparison.
         // A date written without separators is stored as the number SQLite makes of it, which
         // sorts before every text: where the column holds any, the range from the value's low
         // key starts at the least of them instead (one look in the index), so that ">=", ">"
@@ -372,11 +376,7 @@ qsizetype keyedComparison(ParsedStatement& s, qsizetype first, qsizetype last, c
                       "99991231), %3)")
                       .arg(quoted(found->second.name), quoted(found->first), low);
         }
-        const QString iso = QStringLiteral(
-                                "%1 GLOB '????"
-                                "-??"
-                                "-?[0-9]*'")
-                                .arg(column);
+        const QString iso = QStringLiteral("tsql_isodate(%1)").arg(column);
         if (o == u">=" || o == u">") {
             sql = QStringLiteral("(%1 >= %2 AND ((%1 >= %3 AND %4) OR %5 %6 0))")
                       .arg(column, low, key(o == u">=" ? "tsql_ceildaykey" : "tsql_nextdaykey"),

@@ -52,7 +52,12 @@ std::optional<Grammar> grammarOfStyle(int style) {
 
 }  // namespace
 
+vb::DateTime dayZero() {
+    return vb::wallClock(QDate(1900, 1, 1));
+}
+
 std::optional<vb::DateTime> readDateTime(QStringView text) {
+    if (text.trimmed().isEmpty()) return dayZero();
     return precise(vb::dates::read(kDatetimeGrammars, text));
 }
 
@@ -62,6 +67,7 @@ std::optional<vb::DateTime> readDateTime(const char* utf8, int length) {
 }
 
 std::optional<vb::DateTime> readDateTime2(QStringView text) {
+    if (text.trimmed().isEmpty()) return dayZero();
     // Digits past the thousandths of a second are below what a reading holds: they are cut,
     // never rounded up.
     static const QRegularExpression longFraction(QStringLiteral("(:\\d{1,2}\\.\\d{3})\\d+"));

@@ -15,11 +15,15 @@ namespace tsql {
 // that (.998 gives .997, .999 the next second).
 vb::DateTime datetimePrecision(const vb::DateTime& reading);
 
+// SQL Server's day zero, 1900-01-01 00:00: a number converted to a datetime counts days from
+// it, and an empty or blank text is it.
+vb::DateTime dayZero();
+
 // A text in a shape SQL Server takes for a datetime, read as one (to its precision), blanks
 // around it allowed: in the grammars of vb::dates, the first of Iso, SqlServerIso ("20260329
 // 10:30", any fraction), SqlServerTimeOfDay ("4 PM", on 1900-01-01), DayFirst as the program
-// writes dates ("29/03/2026 10:30") and LooseIso ("2026-3-29") that reads it. Nothing
-// otherwise.
+// writes dates ("29/03/2026 10:30") and LooseIso ("2026-3-29") that reads it; an empty or
+// blank text is dayZero. Nothing otherwise.
 std::optional<vb::DateTime> readDateTime(QStringView text);
 // The same for UTF-8 text, as the engine stores it; the stored form is read without a copy.
 std::optional<vb::DateTime> readDateTime(const char* utf8, int length);

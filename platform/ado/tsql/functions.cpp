@@ -6,6 +6,7 @@
 #include "platform/ado/tsql/storage.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/conversions.h"
+#include "platform/vb/dategrammars.h"
 
 #include <QByteArray>
 #include <QString>
@@ -66,8 +67,7 @@ std::optional<vb::DateTime> dateOf(sqlite3_value* v) {
                         sqlite3_value_bytes(v));
 }
 
-// SQL Server's day zero: a number converted to a date-time counts days from it.
-const vb::DateTime dayZero = vb::wallClock(QDate(1900, 1, 1));
+const vb::DateTime dayZero = tsql::dayZero();
 
 // The years a datetime holds.
 bool inDatetimeRange(const vb::DateTime& d) {
@@ -92,11 +92,8 @@ std::optional<vb::DateTime> toDateTime(sqlite3_value* v) {
         case SQLITE_INTEGER:
         case SQLITE_FLOAT:
             return plusDays(dayZero, sqlite3_value_double(v));
-        case SQLITE_TEXT: {
-            const QString text = textArg(v);
-            if (text.trimmed().isEmpty()) return dayZero;
-            return readDateTime(text);
-        }
+        case SQLITE_TEXT:
+            return readDateTime(textArg(v));
         default:
             return std::nullopt;
     }
@@ -107,9 +104,7 @@ std::optional<vb::DateTime> toDateTime(sqlite3_value* v) {
 // rounded to a datetime's precision; any other value as toDateTime converts it.
 std::optional<vb::DateTime> dateArgument(sqlite3_value* v, bool literal) {
     if (!literal || sqlite3_value_type(v) != SQLITE_TEXT) return toDateTime(v);
-    const QString text = textArg(v);
-    if (text.trimmed().isEmpty()) return dayZero;
-    return readDateTime2(text);
+    return readDateTime2(textArg(v));
 }
 
 // Which date arguments the translator marked as texts given as they are: bit 0 the first.
@@ -452,21 +447,34 @@ void partFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // tsql_lowkey(x), tsql_nextdaykey(x), tsql_ceildaykey(x): the lowest text that may read as x's
 // day (the day before from "23:59:59.998", which datetime rounds up to midnight; its texts
-// with a "T" sort there too), the key of the next day, and the key of the first day that
-// starts at or after x.
+// with a "T" sort there too; the empty text up to day zero, as a blank text reads as day zero
+// and sorts before every day's key), the key of the next day, and the key of the first day
+// that starts at or after x.
 template <int Which>
 void daykeyFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const auto date = toDateTime(argv[0]);
     if (!date) return resultError(ctx, notADate(argv[0]));
-    if (Which == 0)
+    if (Which == 0) {
+        if (date->date() <= dayZero.date()) return resultText(ctx, QString());
         return resultText(
             ctx, date->date().addDays(-1).toString(isoDate) + QStringLiteral(" 23:59:59.998"));
+    }
     const bool next = Which == 1 || date->time() != QTime(0, 0);
     const QDate day = next ? date->date().addDays(1) : date->date();
     // The day after the last a datetime holds is none: its key only has to sort after every
     // text of that last day, as "10000-01-01" does not.
     resultText(ctx, day.year() > 9999 ? QStringLiteral("9999-12-32") : day.toString(isoDate));
+}
+
+// tsql_isodate(c): 1 when c is a text of the ISO shapes that reads as a date-time, so that its
+// place among the keys is its reading's; 0 for any other value ("2025-13-45" has the shape and
+// is no date).
+void isodateFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int(
+        ctx, sqlite3_value_type(argv[0]) == SQLITE_TEXT &&
+                 vb::dates::readIso(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
+                                    sqlite3_value_bytes(argv[0])));
 }
 
 // tsql_datecmp(c, x): -1, 0 or 1 as c's reading is before, at or after x's; Null when c holds
@@ -793,6 +801,7 @@ int registerFunctions(sqlite3* db) {
         {"tsql_lowkey", 1, pure, daykeyFunction<0>},
         {"tsql_nextdaykey", 1, pure, daykeyFunction<1>},
         {"tsql_ceildaykey", 1, pure, daykeyFunction<2>},
+        {"tsql_isodate", 1, pure, isodateFunction},
         {"tsql_datecmp", 2, pure, datecmpFunction},
         {"tsql_sortkey", 1, pure, sortkeyFunction},
         {"tsql_convert", 2, pure, convertFunction},

@@ -24,7 +24,8 @@ namespace tsql {
 //   part); weeks and week days counted from Sunday; a last argument the translator adds marks
 //   the dates given as texts (bit 0 the first date), read as datetime2, without datetime's
 //   rounding;
-// - tsql_lowkey(x), tsql_nextdaykey(x), tsql_ceildaykey(x), tsql_datecmp(c, x): what the
+// - tsql_lowkey(x), tsql_nextdaykey(x), tsql_ceildaykey(x), tsql_isodate(c),
+//   tsql_datecmp(c, x): what the
 //   translator compares a date column with, so that the column's index serves every ISO shape
 //   of a stored date-time;
 // - tsql_sortkey(x): what the translator orders a date by (Null first, then the readings in

@@ -601,32 +601,33 @@ QString storedParameter(const QString& declaredType) {
 namespace {
 
 // Asks `function`('table', 'column') of an open database; `otherwise` when it cannot answer.
-std::function<bool(const QString&, const QString&)> columnQuestion(sqlite3* db, const char* sql,
-                                                                   bool otherwise) {
+std::function<int(const QString&, const QString&)> columnQuestion(sqlite3* db, const char* sql,
+                                                                  int otherwise) {
     return [db, sql, otherwise](const QString& table, const QString& column) {
         sqlite3_stmt* stmt = nullptr;
-        bool holds = otherwise;
+        int answer = otherwise;
         if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
             const QByteArray t = table.toUtf8(), c = column.toUtf8();
             sqlite3_bind_text(stmt, 1, t.constData(), static_cast<int>(t.size()),
                               SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 2, c.constData(), static_cast<int>(c.size()),
                               SQLITE_TRANSIENT);
-            if (sqlite3_step(stmt) == SQLITE_ROW) holds = sqlite3_column_int(stmt, 0) == 1;
+            if (sqlite3_step(stmt) == SQLITE_ROW) answer = sqlite3_column_int(stmt, 0);
         }
         sqlite3_finalize(stmt);
-        return holds;
+        return answer;
     };
 }
 
 }  // namespace
 
 OrderLookup readingOrderIn(sqlite3* db) {
-    return columnQuestion(db, "SELECT tsql_readingorder(?1, ?2)", false);
+    return columnQuestion(db, "SELECT tsql_readingorder(?1, ?2)", 0);
 }
 
 ApartLookup datesApartIn(sqlite3* db) {
-    return columnQuestion(db, "SELECT tsql_datesapart(?1, ?2)", true);
+    const auto ask = columnQuestion(db, "SELECT tsql_datesapart(?1, ?2)", 1);
+    return [ask](const QString& table, const QString& column) { return ask(table, column) != 0; };
 }
 
 Translator::Translator(ColumnLookup columns, OrderLookup order, ApartLookup apart)

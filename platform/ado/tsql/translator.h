@@ -25,8 +25,10 @@ using ColumnLookup = std::function<QList<Column>(const QString& table)>;
 ColumnLookup columnsIn(sqlite3* db);
 
 // Whether ordering the rows of a table by its date column itself gives them in the order of
-// the column's readings, through an index that begins with it; false when unknown.
-using OrderLookup = std::function<bool(const QString& table, const QString& column)>;
+// the column's readings, through an index that begins with it (1), and whether besides every
+// value is Null or the stored form of a datetime (2), so that the column compares with a
+// value's stored form as its readings do; 0 when neither, or unknown.
+using OrderLookup = std::function<int(const QString& table, const QString& column)>;
 
 // Asks an open SQLite database that has the functions registered (tsql_readingorder).
 OrderLookup readingOrderIn(sqlite3* db);
@@ -48,7 +50,8 @@ ApartLookup datesApartIn(sqlite3* db);
 // texts given as they are, read as datetime2), IF [NOT] EXISTS (...) INSERT, the collation of
 // literals compared with text, every comparison of a date with a date by their readings (a
 // date column on the keys of the other side's day, so the column's index serves, unless it
-// holds texts apart from their day), ORDER BY a date (by its reading, unless the column's own
+// holds texts apart from their day; plainly, on the stored form of the value, where it holds
+// nothing but stored forms), ORDER BY a date (by its reading, unless the column's own
 // order already is that), and SQL Server column types in CREATE/ALTER TABLE.
 // Parameters come out numbered ("?1", "?2", ...), one value each, bound in order. The functions
 // and the collation the result calls for come from registerFunctions().

@@ -88,6 +88,11 @@ TEST_F(SqliteValuesTest, AStoredValueIsReadAsItsColumnsDeclaredTypeAsks) {
         {"DATETIME", "'2026-03-29 10:00:00'", Variant(marzo)},
         {"DATETIME", "20260329", Variant(vb::wallClock(QDate(2026, 3, 29)))},
         {"DATETIME", "12", Variant(12)},
+        // An empty or blank text is what SQL Server stores for one: day zero.
+        {"DATETIME", "''", Variant(vb::wallClock(QDate(1900, 1, 1)))},
+        {"DATETIME", "'   '", Variant(vb::wallClock(QDate(1900, 1, 1)))},
+        {"DATETIME", "'ayer'", Variant(QStringLiteral("ayer"))},
+        {"DATETIME", "'2025-02-30 10:00:00'", Variant(QStringLiteral("2025-02-30 10:00:00"))},
         {"BLOB", "x'0102'", Variant(QByteArray("\x01\x02", 2))},
         {"BLOB", "'ab'", Variant(QByteArray("ab"))},
     };

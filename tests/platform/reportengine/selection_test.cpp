@@ -243,31 +243,41 @@ TEST_F(SelectionTest, ADayRangeUsesTheIndexOnTheDate) {
         Selection::parse(QStringLiteral(
             "{AUX_ERR.fecha} >= Date(2026,3,29)  AND {AUX_ERR.fecha} <= Date(2026,3,29) ")),
         {}, db_);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(database_.file().toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(tsql::registerFunctions(db), SQLITE_OK);
-    const QList<tsql::Statement> statements = tsql::translateBatch(query.sql, db);
-    ASSERT_EQ(statements.size(), 1);
-    sqlite3_stmt* plan = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statements[0].sql).toUtf8(), -1,
-                                 &plan, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db);
-    QStringList steps;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
-    sqlite3_close(db);
-    // One search of the index's range, and no sort of its own for the order; the look for
-    // dates stored as numbers, done once, is one search of the index too.
+    const auto plan = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(database_.file().toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(tsql::registerFunctions(db), SQLITE_OK);
+        const QList<tsql::Statement> statements = tsql::translateBatch(query.sql, db);
+        EXPECT_EQ(statements.size(), 1);
+        sqlite3_stmt* explained = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statements[0].sql).toUtf8(), -1,
+                                     &explained, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        QStringList steps;
+        while (sqlite3_step(explained) == SQLITE_ROW)
+            steps << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(explained, 3)));
+        sqlite3_finalize(explained);
+        sqlite3_close(db);
+        return steps;
+    };
+    const QString search = QStringLiteral(
+        "SEARCH AUX_ERR USING COVERING INDEX IX_AUX_ERR_fecha (fecha>? AND fecha<?)");
+    // Every date in the stored form, as the program writes them: one search of the index's
+    // range, the plain range, and no sort of its own for the order.
+    EXPECT_EQ(plan(), QStringList{search});
+    // A date alone another program stored: the same search on the keys of the day; the look
+    // for dates stored as numbers, done once, is one search of the index too.
+    database_.writeAsAnotherProgram(
+        QStringLiteral("INSERT INTO AUX_ERR (ID, Usuario, fecha) VALUES (30, 'X', '2026-03-30')"));
+    const QStringList steps = plan();
     ASSERT_EQ(steps.size(), 3) << steps.join(u'\n').toStdString();
     EXPECT_TRUE(steps[0].startsWith(u"SEARCH AUX_ERR USING ")) << steps[0].toStdString();
     EXPECT_TRUE(steps[0].endsWith(u"INDEX IX_AUX_ERR_fecha (fecha>? AND fecha<?)"))
         << steps[0].toStdString();
     EXPECT_EQ(steps[1], QStringLiteral("SCALAR SUBQUERY 1"));
-    EXPECT_EQ(steps[2],
-              QStringLiteral("SEARCH AUX_ERR USING COVERING INDEX IX_AUX_ERR_fecha (fecha>? AND "
-                             "fecha<?)"));
+    EXPECT_EQ(steps[2], search);
 }
 
 // A report sorted by a date lists its rows in the order of their readings, as SQL Server's
@@ -509,6 +519,35 @@ TEST_F(SelectionTest, DaysAtAndBeyondWhatADatetimeHoldsSelectAsInMemory) {
     EXPECT_EQ(selectedThroughTheQuery("{AUX_ERR.fecha} > Date(9999,12,31)"), QList<int>{});
     EXPECT_EQ(selectedThroughTheQuery("{AUX_ERR.fecha} < Date(1753,1,1)"), QList<int>{});
     EXPECT_EQ(selectedThroughTheQuery("{AUX_ERR.fecha} = Date(1753,1,1)"), (QList<int>{11, 12}));
+}
+
+// Texts another program stored in the date column that read as no date are in no date range,
+// whichever end of it is open and wherever it lies; a blank text is 01/01/1900 00:00.
+TEST_F(SelectionTest, TextsThatAreNoDateAreInNoDateRange) {
+    database_.writeAsAnotherProgram(
+        QStringLiteral("INSERT INTO AUX_ERR (ID, Usuario, fecha) VALUES (21, 'X', 'ayer'), "
+                       "(22, 'X', '31/02/2026'), (23, 'X', 'N/A'), (24, 'X', '2025-13-45'), "
+                       "(25, 'X', '2025-02-30 10:00:00'), (26, 'X', ''), (27, 'X', '   ')"));
+    const QList<int> dated = {1, 2, 3, 4, 5, 7, 8, 9, 10, 26, 27};
+    const struct {
+        const char* formula;
+        QList<int> ids;
+    } cases[] = {
+        {"{AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} < Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} >= Date(1752,12,31)", dated},
+        {"{AUX_ERR.fecha} > Date(1,1,1)", dated},
+        {"{AUX_ERR.fecha} >= Date(1753,1,1) AND {AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} >= Date(1700,1,1) AND {AUX_ERR.fecha} <= Date(9999,12,31)", dated},
+        {"{AUX_ERR.fecha} = Date(1900,1,1)", {26, 27}},
+        {"{AUX_ERR.fecha} >= Date(1900,1,1) AND {AUX_ERR.fecha} <= Date(1900,1,1)", {26, 27}},
+        {"{AUX_ERR.fecha} < Date(1900,1,2)", {26, 27}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(selectedThroughTheQuery(QString::fromUtf8(c.formula)), c.ids);
+        EXPECT_EQ(selectedInMemory(QString::fromUtf8(c.formula)), c.ids);
+    }
 }
 
 // Each error names the formula and the position (1-based) where it goes wrong; a formula cut

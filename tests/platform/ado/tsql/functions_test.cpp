@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace {
 
 // An in-memory database with the functions registered; values read back as text.
@@ -45,6 +47,22 @@ public:
     QString scalar(const QString& sql) {
         const QStringList values = column(sql);
         return values.isEmpty() ? QStringLiteral("(no row)") : values.first();
+    }
+
+    // How many steps of SQLite's machine a query takes, the statements its functions run
+    // included: a count of the work, not a time.
+    long steps(const QString& sql) {
+        long count = 0;
+        sqlite3_progress_handler(
+            db_, 1,
+            [](void* n) {
+                ++*static_cast<long*>(n);
+                return 0;
+            },
+            &count);
+        column(sql);
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return count;
     }
 
 private:
@@ -205,20 +223,28 @@ TEST(Functions, TheSortKeyOfADateOrdersItsReadings) {
 
 // Whether a date column's own order already is its readings': an index begins with it and
 // every value it holds is Null or in an ISO shape that sorts as its reading, with a blank
-// before the time. The answer follows what the column holds.
+// before the time (1), or Null or the one stored form of a datetime (2). The answer follows
+// what the column holds.
 TEST(Functions, ReadingOrderTellsWhereTheColumnsOwnOrderIsItsReadings) {
     const struct {
         const char* name;
         const char* index;
         const char* values;
         bool holds;
+        bool storedForms = false;  // every value Null or the one stored form of a datetime
     } cases[] = {
         {"IsoShapes", "CREATE INDEX i ON t (f)",
          "('2026-03-29'), ('2026-03-29 00:00'), ('2026-03-29 10:30:15.5'), (NULL), "
          "('2026-03-28 23:59:59.999')",
          true},
-        {"Empty", "CREATE INDEX i ON t (f)", "", true},
-        {"FirstOfAnIndex", "CREATE INDEX i ON t (f, n)", "('2026-03-29 10:00:00')", true},
+        {"StoredForms", "CREATE INDEX i ON t (f)",
+         "('2026-03-29 00:00:00'), ('2026-03-29 10:30:15.997'), (NULL), "
+         "('9999-12-31 23:59:59.997')",
+         true, true},
+        {"AFractionNoDatetimeHolds", "CREATE INDEX i ON t (f)",
+         "('2026-03-29 00:00:00'), ('2026-03-29 10:30:15.999')", true},
+        {"Empty", "CREATE INDEX i ON t (f)", "", true, true},
+        {"FirstOfAnIndex", "CREATE INDEX i ON t (f, n)", "('2026-03-29 10:00:00')", true, true},
         {"NoIndex", "", "('2026-03-29 10:00:00')", false},
         {"SecondOfAnIndex", "CREATE INDEX i ON t (n, f)", "('2026-03-29 10:00:00')", false},
         {"PartialIndex", "CREATE INDEX i ON t (f) WHERE n > 0", "('2026-03-29 10:00:00')", false},
@@ -235,13 +261,77 @@ TEST(Functions, ReadingOrderTellsWhereTheColumnsOwnOrderIsItsReadings) {
         if (*c.index) e.exec(c.index);
         if (*c.values) e.exec(("INSERT INTO t (f) VALUES " + QByteArray(c.values)).constData());
         EXPECT_EQ(e.scalar("SELECT tsql_readingorder('t', 'F')"),
-                  c.holds ? QStringLiteral("1") : QStringLiteral("0"));
+                  c.storedForms ? QStringLiteral("2")
+                                : (c.holds ? QStringLiteral("1") : QStringLiteral("0")));
         // Asked again after a write, it reads the column again.
         e.exec("INSERT INTO t (f) VALUES ('2026-03-29T02:00')");
         EXPECT_EQ(e.scalar("SELECT tsql_readingorder('t', 'f')"), QStringLiteral("0"));
     }
     Engine e;
     EXPECT_EQ(e.scalar("SELECT tsql_readingorder('no_existe', 'f')"), QStringLiteral("0"));
+}
+
+// The answers about a date column, kept, survive this connection's inserts of dates that keep
+// them true: only the rows added are read. Any write of another shape, a change of a row, a row
+// added below those seen or a rollback make them follow what the column holds.
+TEST(Functions, KeptDateAnswersReadOnlyTheRowsAddedAndFollowEveryOtherWrite) {
+    const char* const fill =
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 20000) "
+        "INSERT INTO t (f) SELECT datetime('2024-01-01', '+' || (i * 997) || ' seconds') FROM k";
+    {
+        Engine e;
+        e.exec("CREATE TABLE t (f DATETIME, n INT)");
+        e.exec("CREATE INDEX i ON t (f)");
+        e.exec(fill);
+        const long whole = e.steps("SELECT tsql_readingorder('t', 'f')");
+        e.exec("INSERT INTO t (f) VALUES ('2026-04-01 10:00:00')");
+        const long added = e.steps("SELECT tsql_readingorder('t', 'f')");
+        EXPECT_EQ(e.scalar("SELECT tsql_readingorder('t', 'f')"), QStringLiteral("2"));
+        EXPECT_LT(added * 100, whole) << added << " against " << whole;
+    }
+    const char* const ask = "ASK";
+    const struct {
+        const char* name;
+        std::vector<const char*> writes;
+        int orders;
+        bool apart;
+    } cases[] = {
+        {"AStoredDateAdded", {"INSERT INTO t (f) VALUES ('2026-04-01 10:00:00')"}, 2, false},
+        {"ANullAdded", {"INSERT INTO t (f) VALUES (NULL)"}, 2, false},
+        {"AnotherIsoShapeAdded", {"INSERT INTO t (f) VALUES ('2026-04-01')"}, 1, false},
+        {"ADayFirstDateAdded", {"INSERT INTO t (f) VALUES ('29/03/2026 10:00')"}, 0, true},
+        {"ARowChanged", {"UPDATE t SET f = '29/03/2026 10:00' WHERE rowid = 5"}, 0, true},
+        {"ARowAddedBelowThoseSeen",
+         {"DELETE FROM t WHERE rowid = 5",
+          "INSERT INTO t (rowid, f) VALUES (5, '29/03/2026 10:00')"},
+         0,
+         true},
+        {"ARowAddedWhereOneRolledBack",
+         {"BEGIN", "INSERT INTO t (f) VALUES ('2026-04-01 10:00:00')", ask, "ROLLBACK",
+          "INSERT INTO t (f) VALUES ('29/03/2026 10:00')"},
+         0,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        e.exec("CREATE TABLE t (f DATETIME, n INT)");
+        e.exec("CREATE INDEX i ON t (f)");
+        e.exec(fill);
+        const auto answers = [&] {
+            return e.scalar("SELECT tsql_readingorder('t', 'f')") + u' ' +
+                   e.scalar("SELECT tsql_datesapart('t', 'f')");
+        };
+        EXPECT_EQ(answers(), QStringLiteral("2 0"));
+        for (const char* w : c.writes) {
+            if (w == ask) {
+                answers();
+            } else {
+                e.exec(w);
+            }
+        }
+        EXPECT_EQ(answers(), QStringLiteral("%1 %2").arg(c.orders).arg(c.apart ? 1 : 0));
+    }
 }
 
 // Whether a date column holds a text that reads as a date-time but sorts apart from its day,

@@ -363,8 +363,8 @@ TEST_F(DatesInEveryShape, EqualityRangesAndOrderBehaveAsOnSqlServer) {
         {"fecha >= '2021-03-05' AND fecha < '2021-03-06'", {"iso", "minuto"}},
         {"fecha BETWEEN '2021-03-05' AND '2021-03-07'", {"iso", "minuto", "junto"}},
         {"fecha > '2021-03-07'", {"dia primero", "reloj"}},
-        {"fecha <> '2021-01-31 23:59:59'", {"iso", "minuto", "junto", "dia primero", "reloj",
-                                            "nula"}},
+        {"fecha <> '2021-01-31 23:59:59'",
+         {"iso", "minuto", "junto", "dia primero", "reloj", "nula"}},
         {"fecha = getdate()", {"reloj"}},
         // A date less a number of days is a date.
         {"fecha > getdate() - 30", {"iso", "minuto", "junto", "dia primero", "reloj"}},
@@ -377,9 +377,9 @@ TEST_F(DatesInEveryShape, EqualityRangesAndOrderBehaveAsOnSqlServer) {
         SCOPED_TRACE(c.condicion);
         EXPECT_EQ(descripciones(QString::fromUtf8(c.condicion)), c.filas);
     }
-    EXPECT_EQ(db.rows("SELECT Descripcion FROM AUX_ERR WHERE fecha IS NOT NULL ORDER BY fecha"),
-              (Rows{{"con T"}, {"nula"}, {"iso"}, {"minuto"}, {"junto"}, {"dia primero"},
-                    {"reloj"}}));
+    EXPECT_EQ(
+        db.rows("SELECT Descripcion FROM AUX_ERR WHERE fecha IS NOT NULL ORDER BY fecha"),
+        (Rows{{"con T"}, {"nula"}, {"iso"}, {"minuto"}, {"junto"}, {"dia primero"}, {"reloj"}}));
     EXPECT_EQ(db.rows("SELECT MAX(fecha), MIN(fecha) FROM AUX_ERR"),
               (Rows{{"2021-03-20 09:15:42", "2021-01-31 23:59:59"}}));
     EXPECT_EQ(db.rows("SELECT fecha + 1, fecha - 0.5 FROM AUX_ERR WHERE Descripcion = 'iso'"),
@@ -456,13 +456,191 @@ TEST_F(DatesInEveryShape, AStyleNotSupportedIsAnErrorThatNamesIt) {
     ASSERT_EQ(sqlite3_open(db.file().toUtf8().constData(), &handle), SQLITE_OK);
     tsql::registerFunctions(handle);
     sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_step(stmt), SQLITE_ERROR);
     EXPECT_TRUE(QString::fromUtf8(sqlite3_errmsg(handle)).contains(u'7'))
         << sqlite3_errmsg(handle);
     sqlite3_finalize(stmt);
     sqlite3_close(handle);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts another program stored in a date column: a range takes only those that read as dates,
+// whichever end is open; blanks read as 1900-01-01 00:00, as SQL Server stores them.
+class TextsInADateColumn : public TranslatedTexts {
+protected:
+    void SetUp() override {
+        db.exec(QStringLiteral("DELETE FROM AUX_ERR"));
+        const char* const stored[][2] = {
+            {"'2025-03-05 10:00:00'", "fecha"},
+            {"'1900-01-01 00:00:00'", "cero"},
+            {"'ayer'", "ayer"},
+            {"'31/02/2026'", "31 de febrero"},
+            {"'N/A'", "N/A"},
+            {"'2025-13-45'", "mes 13"},
+            {"'2025-02-30 10:00:00'", "30 de febrero"},
+            {"''", "vacia"},
+            {"'   '", "blancos"},
+            {"NULL", "nula"},
+        };
+        for (const auto& s : stored) {
+            db.writeAsAnotherProgram(
+                QStringLiteral("INSERT INTO AUX_ERR (fecha, Descripcion) VALUES (%1, '%2')")
+                    .arg(QLatin1String(s[0]), QLatin1String(s[1])));
+        }
+    }
+    // The first column of a query's rows, translated as the layer translates it: with what the
+    // database tells of its date columns (which sort apart from their days, which in their
+    // readings' order).
+    QStringList firstColumn(const QString& query) const {
+        sqlite3* handle = nullptr;
+        EXPECT_EQ(sqlite3_open(db.file().toUtf8().constData(), &handle), SQLITE_OK);
+        tsql::registerFunctions(handle);
+        const QString sql = tsql::Translator::of(handle).translate(query);
+        sqlite3_stmt* stmt = nullptr;
+        QStringList out;
+        if (sqlite3_prepare_v2(handle, sql.toUtf8().constData(), -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                out.append(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
+        }
+        EXPECT_EQ(sqlite3_errcode(handle), SQLITE_DONE)
+            << sqlite3_errmsg(handle) << " in: " << sql.toStdString();
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+        return out;
+    }
+    QStringList descripciones(const QString& condicion) const {
+        return firstColumn("SELECT Descripcion FROM AUX_ERR WHERE " + condicion + " ORDER BY ID");
+    }
+    // Each condition on the column as it is, with a day-first date among its texts (which
+    // sorts apart from its day, so every row is read), and without its index.
+    void expectRows(bool diaPrimero) {
+        QStringList fechas = {"fecha", "cero", "vacia", "blancos"};
+        QStringList desde2025 = {"fecha"};
+        if (diaPrimero) {
+            fechas.append("dia primero");
+            desde2025.append("dia primero");
+        }
+        const QStringList cero = {"cero", "vacia", "blancos"};
+        const struct {
+            const char* condicion;
+            QStringList filas;
+        } casos[] = {
+            {"fecha >= '1753-01-01'", fechas},
+            {"fecha <= '9999-12-31 23:59:59.997'", fechas},
+            {"fecha < '9999-12-31'", fechas},
+            {"fecha > '1752-12-31 23:00'", fechas},
+            {"fecha BETWEEN '1753-01-01' AND '9999-12-31 23:59:59.997'", fechas},
+            {"fecha >= '2025-01-01'", desde2025},
+            {"fecha < '2025-03-06'", {"fecha", "cero", "vacia", "blancos"}},
+            {"fecha = '1900-01-01'", cero},
+            {"fecha < '1900-01-02'", cero},
+            {"fecha <= '1900-01-01'", cero},
+            {"fecha > '1899-12-31'", fechas},
+            {"fecha BETWEEN '1900-01-01' AND '1900-01-01'", cero},
+            {"fecha = CAST('' AS datetime)", cero},
+            {"CAST('' AS datetime) = fecha", cero},
+            {"fecha IN ('1900-01-01', '2025-03-05 10:00')", {"fecha", "cero", "vacia", "blancos"}},
+            {"fecha <> '1900-01-01'", desde2025},
+            {"fecha > '1900-01-01'", desde2025},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.condicion);
+            EXPECT_EQ(descripciones(QString::fromUtf8(c.condicion)), c.filas);
+            if (diaPrimero) continue;
+            // The translator told nothing of the column takes its texts to sort by their day.
+            QStringList sinConsultar;
+            for (const QStringList& r : db.rows("SELECT Descripcion FROM AUX_ERR WHERE " +
+                                                QString::fromUtf8(c.condicion) + " ORDER BY ID"))
+                sinConsultar.append(r[0]);
+            EXPECT_EQ(sinConsultar, c.filas);
+        }
+        // Ordered by the date, the blank texts come with day zero, before every later date.
+        QStringList ordenadas = firstColumn("SELECT Descripcion FROM AUX_ERR ORDER BY fecha");
+        ASSERT_GE(ordenadas.size(), 5);
+        QStringList primeras = ordenadas.mid(1, 3);  // after the Null
+        primeras.sort();
+        EXPECT_EQ(primeras, (QStringList{"blancos", "cero", "vacia"}));
+        EXPECT_EQ(ordenadas[4], QStringLiteral("fecha"));
+        EXPECT_EQ(db.rows("SELECT DATEDIFF(day, fecha, '1900-01-02') FROM AUX_ERR WHERE "
+                          "Descripcion = 'blancos'"),
+                  (Rows{{"1"}}));
+    }
+};
+
+TEST_F(TextsInADateColumn, OnlyDatesEnterARangeAndBlanksReadAsDayZero) {
+    {
+        SCOPED_TRACE("as written");
+        expectRows(false);
+    }
+    db.writeAsAnotherProgram(QStringLiteral(
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('05/06/2025 08:00', 'dia primero')"));
+    {
+        SCOPED_TRACE("with a day-first text");
+        expectRows(true);
+    }
+    db.writeAsAnotherProgram(QStringLiteral("DROP INDEX IX_AUX_ERR_fecha"));
+    {
+        SCOPED_TRACE("without the index");
+        expectRows(true);
+    }
+}
+
+// A column whose every value is the stored form of a datetime, as the program writes them, is
+// ranged plainly on its texts: the same rows as the keys of a day give, the first and last days
+// and the thousandths a datetime keeps included. A text of another shape added brings the keys
+// back.
+TEST_F(TextsInADateColumn, AColumnOfStoredFormsOnlyGivesTheSameRowsPlainly) {
+    db.exec(QStringLiteral(
+        "DELETE FROM AUX_ERR\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('1753-01-01', 'primero')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('1900-01-01', 'cero')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-02-28 23:59:59.997', 'fin')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01', 'marzo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01 10:30', 'minuto')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-31 23:59:59.999', 'redondeo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('9999-12-31 23:59:59.997', 'ultimo')\n"
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES (NULL, 'nula')"));
+    const char* const condiciones[] = {
+        "fecha >= '2025-03-01' AND fecha < '2025-04-01'",
+        "fecha BETWEEN '01/03/2025' AND '31/03/2025 23:59:59'",
+        "fecha > '2025-02-28 23:59:59.997'",
+        "fecha <= '2025-03-01 10:30:00.000'",
+        "fecha < '2025-03-01 10:30:00.001'",
+        "fecha = '2025-03-01 10:30'",
+        "fecha = '20250301'",
+        "fecha >= '1753-01-01'",
+        "fecha <= '9999-12-31 23:59:59.997'",
+        "fecha = ''",
+        "fecha <> '2025-03-01'",
+        "fecha IN ('2025-03-01', '1900-01-01')",
+    };
+    const auto sinConsultar = [&](const char* condicion) {
+        QStringList out;
+        for (const QStringList& r :
+             db.rows(QStringLiteral("SELECT Descripcion FROM AUX_ERR WHERE ") + condicion +
+                     " ORDER BY ID"))
+            out.append(r[0]);
+        return out;
+    };
+    for (const char* condicion : condiciones) {
+        SCOPED_TRACE(condicion);
+        EXPECT_EQ(descripciones(QString::fromUtf8(condicion)), sinConsultar(condicion));
+    }
+    EXPECT_EQ(descripciones("fecha >= '2025-03-01' AND fecha < '2025-04-01'"),
+              (QStringList{"marzo", "minuto"}));
+    EXPECT_EQ(descripciones("fecha = '2025-04-01'"), (QStringList{"redondeo"}));
+    EXPECT_EQ(firstColumn("SELECT tsql_readingorder('AUX_ERR', 'fecha')"), QStringList{"2"});
+
+    db.writeAsAnotherProgram(QStringLiteral(
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('2025-03-01 10:30', 'otra forma')"));
+    EXPECT_EQ(firstColumn("SELECT tsql_readingorder('AUX_ERR', 'fecha')"), QStringList{"1"});
+    EXPECT_EQ(descripciones("fecha = '2025-03-01 10:30'"), (QStringList{"minuto", "otra forma"}));
 }
 
 }  // namespace

@@ -124,11 +124,6 @@ TEST(Translator, CollatesOnlyLiteralsThatAreCompared) {
             "UPDATE t SET a = ?1 WHERE LTRIM(b) >= ?2 COLLATE SSCI AND c LIKE ?3"}});
 }
 
-// Whole days inside a date range are taken by their text when it starts with an ISO date.
-#define ISO_DAY \
-    "'????"     \
-    "-??"       \
-    "-?[0-9]*'"
 // The least of the dates the column holds as the numbers SQLite made of them.
 #define NUMBERS                                                                     \
     "(SELECT min(\"fecha\") FROM \"AUX_ERR\" WHERE \"fecha\" BETWEEN 17530101 AND " \
@@ -148,12 +143,12 @@ TEST(Translator, LiteralsComparedWithDateAndNumberColumnsTakeNoCollation) {
         translator,
         {{"SELECT * FROM AUX_ERR WHERE fecha >= '2025-03-01' AND USUARIO = 'ana'",
           "SELECT * FROM AUX_ERR WHERE (fecha >= coalesce(" NUMBERS ", tsql_lowkey('2025-03-01')) "
-          "AND ((fecha >= tsql_ceildaykey('2025-03-01') AND fecha GLOB " ISO_DAY ") OR "
+          "AND ((fecha >= tsql_ceildaykey('2025-03-01') AND tsql_isodate(fecha)) OR "
           "tsql_datecmp(fecha, '2025-03-01') >= 0)) AND USUARIO = 'ana' COLLATE SSCI"},
          {"SELECT * FROM AUX_ERR WHERE ? <= AUX_ERR.fecha AND ID > ?",
           "SELECT * FROM AUX_ERR WHERE (AUX_ERR.fecha >= coalesce(" NUMBERS ", tsql_lowkey(?1)) "
           "AND ((AUX_ERR.fecha "
-          ">= tsql_ceildaykey(?1) AND AUX_ERR.fecha GLOB " ISO_DAY ") OR "
+          ">= tsql_ceildaykey(?1) AND tsql_isodate(AUX_ERR.fecha)) OR "
           "tsql_datecmp(AUX_ERR.fecha, ?1) >= 0)) AND ID > ?2"},
          {"SELECT ID FROM AUX_ERR WHERE getdate() - 1 < ?",
           "SELECT ID FROM AUX_ERR WHERE tsql_datesub(getdate(), 1) < tsql_datetime(?1)"},
@@ -167,9 +162,9 @@ TEST(Translator, LiteralsComparedWithDateAndNumberColumnsTakeNoCollation) {
           "UPDATE AUX_ERR SET fecha = tsql_datetime(tsql_datesub(getdate(), 1)), USUARIO = "
           "tsql_store('VARCHAR(50)', 'x') WHERE ((fecha >= coalesce(" NUMBERS
           ", tsql_lowkey('2025-03-01')) AND ((fecha >= "
-          "tsql_ceildaykey('2025-03-01') AND fecha GLOB " ISO_DAY ") OR tsql_datecmp(fecha, "
+          "tsql_ceildaykey('2025-03-01') AND tsql_isodate(fecha)) OR tsql_datecmp(fecha, "
           "'2025-03-01') >= 0)) AND (fecha < tsql_nextdaykey('2025-03-02') AND ((fecha < "
-          "tsql_lowkey('2025-03-02') AND fecha GLOB " ISO_DAY ") OR tsql_datecmp(fecha, "
+          "tsql_lowkey('2025-03-02') AND tsql_isodate(fecha)) OR tsql_datecmp(fecha, "
           "'2025-03-02') <= 0)))"},
          {"SELECT ID FROM AUX_ERR WHERE getdate() NOT BETWEEN ? AND fecha",
           "SELECT ID FROM AUX_ERR WHERE getdate() NOT BETWEEN tsql_datetime(?1) AND "
@@ -210,7 +205,35 @@ TEST(Translator, DatesComparedWithExpressionsOrTextsApartCompareReadings) {
             "SELECT ID FROM AUX_ERR WHERE DATEADD('day', 1, tsql_datevalue(fecha)) > "
             "tsql_reading(ifnull(fecha, getdate()))"}});
 }
-#undef ISO_DAY
+// A column that holds nothing but dates in the stored form (the order lookup's answer 2) is
+// compared plainly with the stored form of the value, which its index serves; one whose texts
+// only sort as their readings (answer 1) keeps the keys of a day.
+TEST(Translator, DatesOfAColumnOfStoredFormsOnlyCompareAsTheirTexts) {
+    const tsql::ColumnLookup columns = [](const QString& table) -> QList<tsql::Column> {
+        if (table.compare(u"AUX_ERR", Qt::CaseInsensitive) == 0)
+            return {{"ID", "INTEGER", true}, {"fecha", "DATETIME"}};
+        return {};
+    };
+    const tsql::OrderLookup storedForms = [](const QString&, const QString&) { return 2; };
+    check(tsql::Translator(columns, storedForms),
+          {{"SELECT ID FROM AUX_ERR WHERE fecha >= '2025-03-01' AND fecha < ?",
+            "SELECT ID FROM AUX_ERR WHERE (fecha >= tsql_datetime('2025-03-01')) AND (fecha < "
+            "tsql_datetime(?1))"},
+           {"SELECT ID FROM AUX_ERR a WHERE ? <= a.fecha",
+            "SELECT ID FROM AUX_ERR a WHERE (a.fecha >= tsql_datetime(?1))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha BETWEEN '01/03/2025' AND '31/03/2025'",
+            "SELECT ID FROM AUX_ERR WHERE ((fecha >= tsql_datetime('01/03/2025')) AND (fecha <= "
+            "tsql_datetime('31/03/2025')))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha = '2025-03-01 10:00'",
+            "SELECT ID FROM AUX_ERR WHERE (fecha = tsql_datetime('2025-03-01 10:00'))"},
+           {"SELECT ID FROM AUX_ERR WHERE fecha <> '2025-03-01'",
+            "SELECT ID FROM AUX_ERR WHERE (tsql_datecmp(fecha, '2025-03-01') <> 0)"}});
+    const tsql::OrderLookup isoShapes = [](const QString&, const QString&) { return 1; };
+    EXPECT_TRUE(tsql::Translator(columns, isoShapes)
+                    .translate("SELECT ID FROM AUX_ERR WHERE fecha >= '2025-03-01'")
+                    .contains(QStringLiteral("tsql_ceildaykey")));
+}
+
 #undef NUMBERS
 
 // Each value also goes through its column's storing call: a query's columns are named for it.
