@@ -160,37 +160,42 @@ namespace {
 // How long a writer waits for another to be done with the same database's logins.
 constexpr std::chrono::seconds loginLockWait{30};
 
-// Writes the login file with this login, after the others it records when `keepOthers`.
-bool writeLogin(const QString& databaseFile, const QString& user, const QString& password,
-                bool keepOthers, QString* error) {
-    const QString path = embeddedLoginFile(databaseFile);
-    const QString name = user.trimmed();
-    if (name.isEmpty() || name.contains(u'\t') || name.contains(u'\n') || name.contains(u'\r')) {
-        if (error) *error = QStringLiteral("%1: not a login name: '%2'").arg(path, user);
-        return false;
-    }
-    // The database's logins are changed by one writer at a time, from reading the file to
-    // replacing it; the lock is an flock on the database file, taken when the file is there.
-    const vb::FileLock lock(databaseFile, loginLockWait);
-    if (lock.result() == vb::FileLock::Result::Failed) {
+}  // namespace
+
+EmbeddedLoginChange::EmbeddedLoginChange(const QString& databaseFile)
+    : databaseFile_(databaseFile), lock_(databaseFile, loginLockWait) {}
+
+bool EmbeddedLoginChange::held(QString* error) const {
+    if (lock_.result() == vb::FileLock::Result::Failed) {
         if (error) {
             *error = QStringLiteral("No se puede abrir %1 para cambiar sus ingresos: %2.")
-                         .arg(databaseFile, lock.error());
+                         .arg(databaseFile_, lock_.error());
         }
         return false;
     }
-    if (lock.result() == vb::FileLock::Result::Busy) {
+    if (lock_.result() == vb::FileLock::Result::Busy) {
         if (error) {
             *error = QStringLiteral(
                          "Otro programa está cambiando los ingresos de %1 desde hace "
                          "más de %2 segundos.")
-                         .arg(databaseFile)
+                         .arg(databaseFile_)
                          .arg(loginLockWait.count());
         }
         return false;
     }
+    return true;
+}
+
+bool EmbeddedLoginChange::write(const QString& loginFile, const QString& user,
+                                const QString& password, bool keepOthers, QString* error) const {
+    const QString name = user.trimmed();
+    if (name.isEmpty() || name.contains(u'\t') || name.contains(u'\n') || name.contains(u'\r')) {
+        if (error) *error = QStringLiteral("%1: not a login name: '%2'").arg(loginFile, user);
+        return false;
+    }
     QByteArray text;
     if (keepOthers) {
+        const QString path = embeddedLoginFile(databaseFile_);
         const LoginFile file = readLoginFile(path);
         if (file.state == LoginFile::State::Unreadable) {
             if (error) {
@@ -208,11 +213,22 @@ bool writeLogin(const QString& databaseFile, const QString& user, const QString&
     const QByteArray salt = QUuid::createUuid().toRfc4122().toHex();
     text += name.toUtf8() + '\t' + salt + '\t' + passwordDigest(salt, password) + '\n';
     QString why;
-    if (!vb::replaceFile(path, text, 0600, &why)) {
-        if (error) *error = QStringLiteral("%1: %2").arg(path, why);
+    if (!vb::replaceFile(loginFile, text, 0600, &why)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(loginFile, why);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Writes the database's login file with this login, after the others it records when
+// `keepOthers`, one writer at a time.
+bool writeLogin(const QString& databaseFile, const QString& user, const QString& password,
+                bool keepOthers, QString* error) {
+    const EmbeddedLoginChange change(databaseFile);
+    return change.held(error) &&
+           change.write(embeddedLoginFile(databaseFile), user, password, keepOthers, error);
 }
 
 }  // namespace
