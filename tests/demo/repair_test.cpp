@@ -574,4 +574,34 @@ TEST(DemoToolLogins, NoRoadLosesALoginGivenWithZentrikLogin) {
     EXPECT_EQ(programRefusals(folder), QStringList());
 }
 
+// The repair giving a database the program's login and zentrik-login giving it another at the
+// same moment: each waits for the other, and both logins stay.
+TEST(DemoToolLogins, ARepairAndZentrikLoginAtOnceKeepBothLogins) {
+    const QString login = QStringLiteral(ZX_LOGIN_TOOL);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("demo");
+    makeDemo(folder);
+    const QString main = QDir(folder).filePath("DEMO.db");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        // The program's password changed, so that the repair gives it back.
+        ASSERT_EQ(demotest::run(login, {folder, "DEMO", "demo"}, "otra\n").status, 0);
+        const QString user = QStringLiteral("usuario%1").arg(round);
+        QProcess repair, given;
+        repair.start(tool, {"--reparar", folder});
+        given.start(login, {folder, "DEMO", user});
+        given.write("clave\n");
+        given.closeWriteChannel();
+        ASSERT_TRUE(repair.waitForFinished(120000));
+        ASSERT_TRUE(given.waitForFinished(120000));
+        EXPECT_EQ(repair.exitCode(), 0) << repair.readAllStandardError().toStdString();
+        EXPECT_EQ(given.exitCode(), 0) << given.readAllStandardError().toStdString();
+        EXPECT_EQ(programRefusals(folder), QStringList());
+        EXPECT_EQ(demotest::refusal(folder, "DEMO", user, "clave", "AUX_ERR"), QString());
+    }
+    EXPECT_EQ(demotest::refusal(folder, "DEMO", "usuario0", "clave", "AUX_ERR"), QString());
+    EXPECT_EQ(loggedRows(folder), logged);
+    EXPECT_TRUE(QFileInfo::exists(main));
+}
+
 }  // namespace
