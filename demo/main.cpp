@@ -61,9 +61,9 @@ int main(int argc, char** argv) {
         "  --reparar     hace la que falta, da el ingreso del programa a la que no lo admite\n"
         "                (sus datos y sus otros ingresos quedan) y hace de nuevo, dejando aparte\n"
         "                la anterior, la que no es una base de datos de la demostración; no toca\n"
-        "                la que abre. Una base de datos en uso, dañada o que el programa no puede\n"
-        "                escribir queda como está, y no se cambia nada. Una que falta y dejó su\n"
-        "                archivo de acceso se hace con los ingresos que este registraba.\n"
+        "                la que abre. Una base de datos en uso, dañada o que el programa no\n"
+        "                puede escribir queda como está, y no se cambia nada. Una que falta y\n"
+        "                dejó su archivo de acceso se hace con los ingresos que este registraba.\n"
         "Todo cambio se hace entero o no se hace: si algo falla, o se interrumpe, la carpeta\n"
         "queda como estaba.\n"
         "\"--\" termina las opciones, para una carpeta cuyo nombre empieza con \"-\".\n");
