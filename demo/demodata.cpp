@@ -393,8 +393,8 @@ void removeReserved(const QString& base, bool keepOldLogin = false) {
     if (!keepOldLogin) QFile::remove(base + QStringLiteral(".acceso-anterior"));
 }
 
-// Makes `d` in the empty file `file`: its tables, its data and rows, and its login file beside
-// it. The failing step and its reason on failure.
+// Makes `d` in the empty file `file`: its tables, its data and rows (its login file is written
+// apart). The failing step and its reason on failure.
 bool make(const QString& file, const DemoDatabase& d, const QDate& today,
           const Interrupted& interrupted, QString* error) {
     const QString name = nameOf(d);
@@ -441,9 +441,6 @@ bool make(const QString& file, const DemoDatabase& d, const QDate& today,
     sqlite3_progress_handler(db.get(), 0, nullptr, nullptr);
     const int closed = sqlite3_close(db.release());
     if (closed != SQLITE_OK) return failed(QStringLiteral("cerrarla"), sqliteReason(closed));
-    if (!ado::recordEmbeddedLogin(file, QString::fromUtf8(d.user), QString::fromUtf8(d.password),
-                                  &why))
-        return failed(QStringLiteral("registrar su ingreso"), why);
     return true;
 }
 
@@ -581,7 +578,11 @@ struct Step {
     State found;
     QString reserved;  // the hidden name of what is new (without ".db")
     std::unique_ptr<Hold> hold;
-    QStringList setAside;  // where the old files went
+    // The logins of the database whose login file is replaced, held from reading them to the
+    // new file's being in place.
+    std::unique_ptr<ado::EmbeddedLoginChange> logins;
+    bool keptLogins = false;  // a login file was there, and its other logins are kept
+    QStringList setAside;     // where the old files went
 };
 
 // The renames and mode changes that put the new files in place, each undone, in reverse order,
@@ -661,6 +662,7 @@ bool carryOut(const QDir& dir, std::vector<Step>& steps, const QDate& today,
     const auto cleanUp = [&](bool keepOldLogins = false) {
         for (Step& s : steps) {
             s.hold.reset();
+            s.logins.reset();
             if (!s.reserved.isEmpty()) removeReserved(s.reserved, keepOldLogins);
         }
     };
@@ -679,14 +681,27 @@ bool carryOut(const QDir& dir, std::vector<Step>& steps, const QDate& today,
         const QString file = s.reserved + QStringLiteral(".db");
         QString why;
         const bool made =
-            s.action == Action::GiveLogin
-                ? ado::recordEmbeddedLogin(file, QString::fromUtf8(s.d->user),
-                                           QString::fromUtf8(s.d->password), &why) ||
-                      fail(error, QStringLiteral("No se pudo dar su ingreso a la base de datos "
-                                                 "%1: %2.")
-                                      .arg(nameOf(*s.d), why))
-                : make(file, *s.d, today, interrupted, error);
-        if (!made) {
+            s.action == Action::GiveLogin || make(file, *s.d, today, interrupted, error);
+        // A login given with zentrik-login is never lost: the login file that stands where the
+        // new one goes keeps its other logins. One set aside goes with its database.
+        const QString loginsOf = s.action == Action::GiveLogin ? s.found.file
+                                 : s.action == Action::Make
+                                     ? dir.filePath(nameOf(*s.d) + QStringLiteral(".db"))
+                                     : file;
+        const bool keepOthers = s.action != Action::SetAsideAndMake;
+        if (made) {
+            s.keptLogins = keepOthers && QFileInfo::exists(ado::embeddedLoginFile(loginsOf));
+            s.logins = std::make_unique<ado::EmbeddedLoginChange>(loginsOf);
+        }
+        const bool given =
+            made &&
+            ((s.logins->held(&why) &&
+              s.logins->write(s.reserved + QStringLiteral(".login"), QString::fromUtf8(s.d->user),
+                              QString::fromUtf8(s.d->password), keepOthers, &why)) ||
+             fail(error, QStringLiteral("No se pudo dar su ingreso a la base de datos "
+                                        "%1: %2.")
+                             .arg(nameOf(*s.d), why)));
+        if (!given) {
             cleanUp();
             if (interrupted && interrupted()) return stop();
             return fail(error, *error + QStringLiteral(" No se cambió nada."));
@@ -732,26 +747,29 @@ bool carryOut(const QDir& dir, std::vector<Step>& steps, const QDate& today,
                 s.setAside.append(aside + ext);
             }
         }
-        if (switched && s.action == Action::GiveLogin) {
-            const QString login = ado::embeddedLoginFile(s.found.file);
-            if (QFileInfo::exists(login))
+        if (switched && s.action != Action::GiveLogin) {
+            switched = change.rename(s.reserved + QStringLiteral(".db"),
+                                     name + QStringLiteral(".db"), &why);
+        }
+        if (switched) {
+            // The login file there, whose logins the new one holds, is kept until all is done.
+            const QString login = s.action == Action::GiveLogin
+                                      ? ado::embeddedLoginFile(s.found.file)
+                                      : name + QStringLiteral(".login");
+            if (s.action != Action::SetAsideAndMake && QFileInfo::exists(login))
                 switched =
                     change.rename(login, s.reserved + QStringLiteral(".acceso-anterior"), &why);
             switched =
                 switched && change.rename(s.reserved + QStringLiteral(".login"), login, &why);
+        }
+        if (switched && s.action == Action::GiveLogin) {
             // The engine lets nobody into a database others may read or change.
             constexpr QFileDevice::Permissions others =
                 QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                 QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
             const QFileDevice::Permissions mode = QFile::permissions(s.found.file);
-            if (switched && (mode & others))
+            if (mode & others)
                 switched = change.setPermissions(s.found.file, mode & ~others, &why);
-        }
-        if (switched && s.action != Action::GiveLogin) {
-            switched = change.rename(s.reserved + QStringLiteral(".db"),
-                                     name + QStringLiteral(".db"), &why) &&
-                       change.rename(s.reserved + QStringLiteral(".login"),
-                                     name + QStringLiteral(".login"), &why);
         }
         if (!switched) break;
     }
@@ -927,15 +945,21 @@ bool repairDatabases(const QString& folder, const QDate& today, QStringList* don
                                  .arg(name));
                 break;
             case Step::Action::Make:
-                done->append(QStringLiteral("Se hizo la base de datos %1 (%2).")
-                                 .arg(name, dir.filePath(name + QStringLiteral(".db"))));
+                done->append(QStringLiteral("Se hizo la base de datos %1 (%2)%3.")
+                                 .arg(name, dir.filePath(name + QStringLiteral(".db")),
+                                      s.keptLogins
+                                          ? QStringLiteral("; los demás ingresos que registraba "
+                                                           "su archivo de acceso quedan")
+                                          : QString()));
                 break;
             case Step::Action::GiveLogin:
-                done->append(QStringLiteral("La base de datos %1 (%2) no abría con el ingreso "
-                                            "%3 / %4 que le da el programa (%5): se le dio ese "
-                                            "ingreso; sus datos quedan.")
-                                 .arg(name, s.found.file, QString::fromUtf8(s.d->user),
-                                      QString::fromUtf8(s.d->password), lacked(s.found.login)));
+                done->append(
+                    QStringLiteral("La base de datos %1 (%2) no abría con el ingreso "
+                                   "%3 / %4 que le da el programa (%5): se le dio ese "
+                                   "ingreso; sus datos%6 quedan.")
+                        .arg(name, s.found.file, QString::fromUtf8(s.d->user),
+                             QString::fromUtf8(s.d->password), lacked(s.found.login),
+                             s.keptLogins ? QStringLiteral(" y sus otros ingresos") : QString()));
                 break;
             case Step::Action::SetAsideAndMake:
                 done->append(QStringLiteral("%1 No es una base de datos de la demostración: se "

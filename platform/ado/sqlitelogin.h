@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vb/filelock.h"
+
 #include <QString>
 
 namespace ado {
@@ -21,6 +23,28 @@ bool recordEmbeddedLogin(const QString& databaseFile, const QString& user, const
 // new password.
 bool addEmbeddedLogin(const QString& databaseFile, const QString& user, const QString& password,
                       QString* error = nullptr);
+
+// A change of a database's logins made by a tool that puts the new login file in place itself:
+// the database's login lock (the one the writers above take) is held while the object lives,
+// from reading the old login file to putting the new one in its place, so that no writer
+// changes the database's logins meanwhile. There is nothing to lock when the database file is
+// not there.
+class EmbeddedLoginChange {
+public:
+    explicit EmbeddedLoginChange(const QString& databaseFile);
+    // False, with the reason in `error`, when another writer kept the lock past the wait or the
+    // database file could not be opened for it.
+    bool held(QString* error = nullptr) const;
+    // Writes `loginFile` (its owner's alone) with this login, after the other logins the
+    // database's own login file records when `keepOthers`; a login file that exists but
+    // cannot be read is refused, never taken for an empty one. On failure nothing changes.
+    bool write(const QString& loginFile, const QString& user, const QString& password,
+               bool keepOthers, QString* error = nullptr) const;
+
+private:
+    QString databaseFile_;
+    vb::FileLock lock_;
+};
 
 // The login file of the database file `databaseFile`.
 QString embeddedLoginFile(const QString& databaseFile);

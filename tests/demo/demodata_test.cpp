@@ -292,9 +292,11 @@ TEST(DemoToolTest, ChecksAndRepairsTheLoginsTheProgramOpensTheDatabasesWith) {
                                     "KQ_ESTADISTICAS", "TA_CONFIGURACION"),
                   QString());
         EXPECT_EQ(loggedRows(folder), c.mainRowsKept ? logged : QStringList{"sí"});
-        // The login the older build gave is gone: the program's is the only one.
-        EXPECT_NE(demotest::refusal(folder, "KQ_ESTADISTICAS", "demo", "demo", "TA_CONFIGURACION"),
-                  QString());
+        // The repair adds the program's login and takes none away: the older build's stays
+        // where it was given.
+        EXPECT_EQ(demotest::refusal(folder, "KQ_ESTADISTICAS", "demo", "demo", "TA_CONFIGURACION")
+                      .isEmpty(),
+                  std::string(c.name) == "statistics login of an older build");
     }
     // A folder that is not there is made whole.
     QTemporaryDir dir;

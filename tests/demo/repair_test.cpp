@@ -17,6 +17,8 @@
 
 #include <signal.h>
 
+#include <functional>
+
 namespace {
 
 using demotest::logged;
@@ -490,6 +492,116 @@ TEST(DemoToolPermissions, TheCheckSaysWhatTheProgramCannotWrite) {
         EXPECT_EQ(QFile::permissions(target) & owner, c.mode);
         EXPECT_EQ(loggedRows(folder), logged);
     }
+}
+
+// A login given with zentrik-login stays on every road of the tool: the repair that gives a
+// database the program's login keeps the others its login file records, a database made
+// where only its login file was left keeps that file's logins, and the replacement keeps the
+// old login file with the database it sets aside.
+TEST(DemoToolLogins, NoRoadLosesALoginGivenWithZentrikLogin) {
+    const QString login = QStringLiteral(ZX_LOGIN_TOOL);
+    const auto chmod644 = [](const QString& file) {
+        return QFile::setPermissions(
+            file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    };
+    const struct {
+        const char* name;
+        const char* base;  // the database given a login with zentrik-login
+        const char* option;
+        std::function<bool(const QDir&)> spoil;
+        QStringList rows;  // the logged rows left
+    } cases[] = {
+        {"database readable by others", "DEMO", "--reparar",
+         [&](const QDir& d) { return chmod644(d.filePath("DEMO.db")); }, logged},
+        {"login file readable by others", "DEMO", "--reparar",
+         [&](const QDir& d) { return chmod644(d.filePath("DEMO.login")); }, logged},
+        {"the program's password changed", "DEMO", "--reparar",
+         [&](const QDir& d) {
+             return demotest::run(login, {d.path(), "DEMO", "demo"}, "otra\n").status == 0;
+         },
+         logged},
+        {"statistics readable by others", "KQ_ESTADISTICAS", "--reparar",
+         [&](const QDir& d) { return chmod644(d.filePath("KQ_ESTADISTICAS.db")); }, logged},
+        {"database lost, its login file left",
+         "DEMO",
+         "--reparar",
+         [](const QDir& d) { return QFile::remove(d.filePath("DEMO.db")); },
+         {"sí"}},
+        {"database lost, its login file left, made anew",
+         "DEMO",
+         "",
+         [](const QDir& d) {
+             return QFile::remove(d.filePath("DEMO.db")) &&
+                    QFile::remove(d.filePath("KQ_ESTADISTICAS.db")) &&
+                    QFile::remove(d.filePath("KQ_ESTADISTICAS.login"));
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("demo");
+        makeDemo(folder);
+        const demotest::Run given =
+            demotest::run(login, {folder, c.base, "ana"}, "clave de ana\n");
+        ASSERT_EQ(given.status, 0) << given.err.toStdString();
+        ASSERT_TRUE(c.spoil(QDir(folder)));
+
+        QStringList arguments{folder};
+        if (*c.option) arguments.prepend(c.option);
+        const demotest::Run r = demotest::run(tool, arguments);
+        EXPECT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_EQ(programRefusals(folder), QStringList());
+        EXPECT_EQ(demotest::refusal(folder, c.base, "ana", "clave de ana",
+                                    *c.base == 'D' ? "AUX_ERR" : "TA_CONFIGURACION"),
+                  QString());
+        EXPECT_EQ(loggedRows(folder), c.rows);
+        EXPECT_EQ(hiddenFiles(folder), QStringList());
+    }
+
+    // The replacement keeps the login with the database it sets aside, which still opens.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("demo");
+    makeDemo(folder);
+    ASSERT_EQ(demotest::run(login, {folder, "DEMO", "ana"}, "clave de ana\n").status, 0);
+    const demotest::Run r = demotest::run(tool, {"--reemplazar", folder});
+    EXPECT_EQ(r.status, 0) << r.err.toStdString();
+    const QStringList aside = QDir(folder).entryList({"DEMO-anterior-*.db"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(demotest::refusal(folder, QFileInfo(aside.first()).completeBaseName(), "ana",
+                                "clave de ana", "AUX_ERR"),
+              QString());
+    EXPECT_EQ(programRefusals(folder), QStringList());
+}
+
+// The repair giving a database the program's login and zentrik-login giving it another at the
+// same moment: each waits for the other, and both logins stay.
+TEST(DemoToolLogins, ARepairAndZentrikLoginAtOnceKeepBothLogins) {
+    const QString login = QStringLiteral(ZX_LOGIN_TOOL);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("demo");
+    makeDemo(folder);
+    const QString main = QDir(folder).filePath("DEMO.db");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        // The program's password changed, so that the repair gives it back.
+        ASSERT_EQ(demotest::run(login, {folder, "DEMO", "demo"}, "otra\n").status, 0);
+        const QString user = QStringLiteral("usuario%1").arg(round);
+        QProcess repair, given;
+        repair.start(tool, {"--reparar", folder});
+        given.start(login, {folder, "DEMO", user});
+        given.write("clave\n");
+        given.closeWriteChannel();
+        ASSERT_TRUE(repair.waitForFinished(120000));
+        ASSERT_TRUE(given.waitForFinished(120000));
+        EXPECT_EQ(repair.exitCode(), 0) << repair.readAllStandardError().toStdString();
+        EXPECT_EQ(given.exitCode(), 0) << given.readAllStandardError().toStdString();
+        EXPECT_EQ(programRefusals(folder), QStringList());
+        EXPECT_EQ(demotest::refusal(folder, "DEMO", user, "clave", "AUX_ERR"), QString());
+    }
+    EXPECT_EQ(demotest::refusal(folder, "DEMO", "usuario0", "clave", "AUX_ERR"), QString());
+    EXPECT_EQ(loggedRows(folder), logged);
+    EXPECT_TRUE(QFileInfo::exists(main));
 }
 
 }  // namespace

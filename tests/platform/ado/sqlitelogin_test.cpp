@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -214,6 +217,38 @@ TEST_F(EmbeddedLoginTest, WithoutTheLoginFileNobodyIsLetInAndTheRefusalSaysWhatT
             << e->Description.toStdString();
     }
     EXPECT_FALSE(QFile::exists(login));
+}
+
+// A login file replaced while the engine reads it is read whole, before or after: a check of
+// its path apart from the reading could meet the old file as the replacement unlinks it, and
+// took it for none (no login file) or an empty one (the login not recorded).
+TEST_F(EmbeddedLoginTest, ALoginFileReplacedMeanwhileIsReadWhole) {
+    ASSERT_TRUE(ado::recordEmbeddedLogin(database, "ana", "secreta"));
+    std::atomic<bool> writing{true};
+    std::vector<std::thread> readers;
+    std::atomic<int> refused{0};
+    QString firstRefusal;
+    std::atomic_flag told = ATOMIC_FLAG_INIT;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (writing) {
+                QString why;
+                if (ado::embeddedLoginRefusal(database, "ana", "secreta", &why) !=
+                    ado::LoginRefusal::None) {
+                    ++refused;
+                    if (!told.test_and_set()) firstRefusal = why;
+                }
+            }
+        });
+    }
+    int written = 0;
+    for (int i = 0; i < 500; ++i)
+        written += ado::addEmbeddedLogin(database, QStringLiteral("u%1").arg(i % 5), "clave");
+    writing = false;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(written, 500);
+    EXPECT_EQ(refused, 0) << firstRefusal.toStdString();
+    EXPECT_FALSE(refusal("ana", "secreta").has_value());
 }
 
 }  // namespace
