@@ -93,13 +93,16 @@ std::optional<DateTime> sqlServerIso(QStringView text) {
     return wallClock(date, time).addMSecs(ms);
 }
 
-std::optional<DateTime> looseIso(QStringView text) {
+// "yyyy-a-b" with an optional time after " " (or "T" where the reading allows it), read as
+// year, month and day, or with the day first where dayFirst.
+std::optional<DateTime> yearFirst(QStringView text, bool dayFirst) {
     static const QRegularExpression form(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
+        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:([ T])(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
     const auto m = form.match(text.toString());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const auto t = writtenTime(m.captured(4), m.captured(5), m.captured(6));
+    if (!m.hasMatch() || (dayFirst && m.captured(4) == u"T")) return std::nullopt;
+    const int a = m.captured(2).toInt(), b = m.captured(3).toInt();
+    const QDate d(m.captured(1).toInt(), dayFirst ? b : a, dayFirst ? a : b);
+    const auto t = writtenTime(m.captured(5), m.captured(6), m.captured(7));
     if (!d.isValid() || !t) return std::nullopt;
     return wallClock(d, *t);
 }
@@ -187,7 +190,9 @@ std::optional<DateTime> read(Grammar grammar, QStringView text) {
         case Grammar::SqlServerIso:
             return sqlServerIso(text);
         case Grammar::LooseIso:
-            return looseIso(text);
+            return yearFirst(text, false);
+        case Grammar::YearDayMonth:
+            return yearFirst(text, true);
         case Grammar::DayFirst:
             return dayFirst(text, true);
         case Grammar::DayFirstDate:

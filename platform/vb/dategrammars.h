@@ -23,6 +23,10 @@ enum class Grammar {
     // "yyyy-m-d[ h:mm[:ss]]" (also with "T"): months, days and hours of one or two digits. A
     // fraction of a second is passed over: the reading keeps whole seconds.
     LooseIso,
+    // "yyyy-d-m[ h:mm[:ss]]": a year-first text read as year, day and month, as SQL Server reads
+    // a datetime for a login whose date format puts the day first (Spanish). Only with a blank
+    // before the time: with "T" the text is ISO 8601, year-month-day whatever the login.
+    YearDayMonth,
     // "d/m/yy" or "d/m/yyyy" (also with "-" or "."), optionally followed, after blanks, by
     // "h:m" or "h:m:s"; two-digit years 00-29 are 20xx, 30-99 19xx.
     DayFirst,

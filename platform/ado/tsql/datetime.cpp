@@ -19,9 +19,9 @@ namespace {
 using vb::dates::Grammar;
 
 // A datetime's texts, in the order they are tried: the stored form first, as most texts are.
-constexpr Grammar kDatetimeGrammars[] = {Grammar::Iso, Grammar::SqlServerIso,
-                                         Grammar::SqlServerTimeOfDay, Grammar::DayFirst,
-                                         Grammar::LooseIso};
+constexpr Grammar kDatetimeGrammars[] = {
+    Grammar::Iso,      Grammar::SqlServerIso, Grammar::SqlServerTimeOfDay,
+    Grammar::DayFirst, Grammar::LooseIso,     Grammar::YearDayMonth};
 
 std::optional<vb::DateTime> precise(const std::optional<vb::DateTime>& reading) {
     if (!reading) return std::nullopt;

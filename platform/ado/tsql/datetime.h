@@ -22,8 +22,9 @@ vb::DateTime dayZero();
 // A text in a shape SQL Server takes for a datetime, read as one (to its precision), blanks
 // around it allowed: in the grammars of vb::dates, the first of Iso, SqlServerIso ("20260329
 // 10:30", any fraction), SqlServerTimeOfDay ("4 PM", on 1900-01-01), DayFirst as the program
-// writes dates ("29/03/2026 10:30") and LooseIso ("2026-3-29") that reads it; an empty or
-// blank text is dayZero. Nothing otherwise.
+// writes dates ("29/03/2026 10:30"), LooseIso ("2026-3-29") and YearDayMonth ("2025-14-01",
+// as a Spanish login reads it) that reads it; an empty or blank text is dayZero. Nothing
+// otherwise.
 std::optional<vb::DateTime> readDateTime(QStringView text);
 // The same for UTF-8 text, as the engine stores it; the stored form is read without a copy.
 std::optional<vb::DateTime> readDateTime(const char* utf8, int length);

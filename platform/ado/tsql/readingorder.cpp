@@ -225,13 +225,20 @@ bool startsWithIsoDay(const char* text, int n) {
     return true;
 }
 
+// Whether a text of the ISO day's shape names a month past 12, so that it is no day of its
+// own: a Spanish login reads "2025-14-01" year, day and month, on another day.
+bool monthPastTwelve(const char* text) {
+    return text[5] > '1' || (text[5] == '1' && text[6] > '2');
+}
+
 // Whether a text reads as a date-time but sorts apart from its day (day first, no separators
-// with a time, a blank first, a month of one digit), so that the keys of a day's range miss
-// it, or has the dashes of an ISO date without its digits, which a range would take by its
-// text. A blank text reads as day zero and sorts before every key, where day zero's low key
-// begins.
+// with a time, a blank first, a month of one digit, year-day-month), so that the keys of a
+// day's range miss it, or has the dashes of an ISO date without its digits, which a range
+// would take by its text. A blank text reads as day zero and sorts before every key, where day
+// zero's low key begins.
 bool readsApart(const char* text, int n) {
-    if (startsWithIsoDay(text, n)) return false;
+    if (startsWithIsoDay(text, n))
+        return monthPastTwelve(text) && readDateTime(text, n).has_value();
     if (QByteArrayView(text, n).trimmed().isEmpty()) return false;
     if (n >= 10 && text[4] == '-' && text[7] == '-' && text[9] >= '0' && text[9] <= '9')
         return true;
@@ -281,7 +288,7 @@ std::optional<bool> holdsDatesApart(sqlite3* db, const QString& table, const QSt
         if (!next || blob) return false;  // blobs sort after every text
         const char* text = next->constData();
         const int n = int(next->size());
-        if (startsWithIsoDay(text, n)) {
+        if (startsWithIsoDay(text, n) && !monthPastTwelve(text)) {
             QByteArray past = next->left(10);
             past[9] = char(past[9] + 1);
             key = QString::fromLatin1(past);

@@ -527,8 +527,11 @@ TEST_F(SelectionTest, TextsThatAreNoDateAreInNoDateRange) {
     database_.writeAsAnotherProgram(
         QStringLiteral("INSERT INTO AUX_ERR (ID, Usuario, fecha) VALUES (21, 'X', 'ayer'), "
                        "(22, 'X', '31/02/2026'), (23, 'X', 'N/A'), (24, 'X', '2025-13-45'), "
-                       "(25, 'X', '2025-02-30 10:00:00'), (26, 'X', ''), (27, 'X', '   ')"));
-    const QList<int> dated = {1, 2, 3, 4, 5, 7, 8, 9, 10, 26, 27};
+                       "(25, 'X', '2025-02-30 10:00:00'), (26, 'X', ''), (27, 'X', '   '), "
+                       "(28, 'X', '2025-14-01')"));
+    // A year-first text whose month cannot be 14 is year, day and month, as a Spanish login
+    // reads it: a date.
+    const QList<int> dated = {1, 2, 3, 4, 5, 7, 8, 9, 10, 26, 27, 28};
     const struct {
         const char* formula;
         QList<int> ids;
@@ -542,6 +545,7 @@ TEST_F(SelectionTest, TextsThatAreNoDateAreInNoDateRange) {
         {"{AUX_ERR.fecha} = Date(1900,1,1)", {26, 27}},
         {"{AUX_ERR.fecha} >= Date(1900,1,1) AND {AUX_ERR.fecha} <= Date(1900,1,1)", {26, 27}},
         {"{AUX_ERR.fecha} < Date(1900,1,2)", {26, 27}},
+        {"{AUX_ERR.fecha} = Date(2025,1,14)", {28}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);

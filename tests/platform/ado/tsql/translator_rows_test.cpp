@@ -517,14 +517,19 @@ protected:
     QStringList descripciones(const QString& condicion) const {
         return firstColumn("SELECT Descripcion FROM AUX_ERR WHERE " + condicion + " ORDER BY ID");
     }
-    // Each condition on the column as it is, with a day-first date among its texts (which
-    // sorts apart from its day, so every row is read), and without its index.
+    // Each condition on the column as it is, with a day-first date and a year-day-month one
+    // among its texts (which sort apart from their days, so every row is read), and without
+    // its index.
     void expectRows(bool diaPrimero) {
         QStringList fechas = {"fecha", "cero", "vacia", "blancos"};
         QStringList desde2025 = {"fecha"};
+        QStringList antesDeMarzo = fechas;
+        QStringList del14DeEnero;
         if (diaPrimero) {
-            fechas.append("dia primero");
-            desde2025.append("dia primero");
+            fechas.append({"dia primero", "anio dia mes"});
+            desde2025.append({"dia primero", "anio dia mes"});
+            antesDeMarzo.append("anio dia mes");
+            del14DeEnero.append("anio dia mes");
         }
         const QStringList cero = {"cero", "vacia", "blancos"};
         const struct {
@@ -537,7 +542,8 @@ protected:
             {"fecha > '1752-12-31 23:00'", fechas},
             {"fecha BETWEEN '1753-01-01' AND '9999-12-31 23:59:59.997'", fechas},
             {"fecha >= '2025-01-01'", desde2025},
-            {"fecha < '2025-03-06'", {"fecha", "cero", "vacia", "blancos"}},
+            {"fecha < '2025-03-06'", antesDeMarzo},
+            {"fecha BETWEEN '2025-01-14' AND '2025-01-14 23:59'", del14DeEnero},
             {"fecha = '1900-01-01'", cero},
             {"fecha < '1900-01-02'", cero},
             {"fecha <= '1900-01-01'", cero},
@@ -566,7 +572,7 @@ protected:
         QStringList primeras = ordenadas.mid(1, 3);  // after the Null
         primeras.sort();
         EXPECT_EQ(primeras, (QStringList{"blancos", "cero", "vacia"}));
-        EXPECT_EQ(ordenadas[4], QStringLiteral("fecha"));
+        EXPECT_EQ(ordenadas[diaPrimero ? 5 : 4], QStringLiteral("fecha"));
         EXPECT_EQ(db.rows("SELECT DATEDIFF(day, fecha, '1900-01-02') FROM AUX_ERR WHERE "
                           "Descripcion = 'blancos'"),
                   (Rows{{"1"}}));
@@ -578,8 +584,11 @@ TEST_F(TextsInADateColumn, OnlyDatesEnterARangeAndBlanksReadAsDayZero) {
         SCOPED_TRACE("as written");
         expectRows(false);
     }
+    // A year-first text whose month cannot be 14 is year, day and month, as a Spanish login
+    // reads it: 14 January.
     db.writeAsAnotherProgram(QStringLiteral(
-        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('05/06/2025 08:00', 'dia primero')"));
+        "INSERT INTO AUX_ERR (fecha, Descripcion) VALUES ('05/06/2025 08:00', 'dia primero'), "
+        "('2025-14-01 09:00', 'anio dia mes')"));
     {
         SCOPED_TRACE("with a day-first text");
         expectRows(true);
