@@ -1,8 +1,8 @@
 #include "tests/support/test_database.h"
 
-#include "platform/ado/sqlitebackend.h"
-#include "platform/ado/tsql/builder.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
+#include "platform/ado/sqlite/translator.h"
 #include "tests/support/fixtures.h"
 
 #include <QFile>

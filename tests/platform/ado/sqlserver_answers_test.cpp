@@ -2,8 +2,8 @@
 // datetime rounding, LIKE ranges, numbers with an exponent), run through the layer on the
 // embedded engine: each value must come back as SQL Server gives it, of the same kind.
 #include "platform/ado/ado.h"
-#include "platform/ado/tsql/builder.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/translator.h"
 #include "platform/vb/conversions.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_database.h"

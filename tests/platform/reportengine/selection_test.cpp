@@ -1,12 +1,12 @@
-#include "platform/ado/tsql/collation.h"
-#include "platform/ado/tsql/functions.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/functions.h"
+#include "platform/ado/sqlite/translator.h"
 #include "platform/reportengine/adodatasource.h"
 #include "platform/reportengine/errors.h"
 #include "platform/reportengine/reportdata.h"
 #include "platform/reportengine/selection.h"
-#include "tests/support/test_database.h"
+#include "platform/tsql/collation.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
