@@ -10,8 +10,8 @@
 #include "bench/error_log_database.h"
 #include "bench/ratios.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/tsql/functions.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/functions.h"
+#include "platform/ado/sqlite/translator.h"
 
 #include <QCoreApplication>
 

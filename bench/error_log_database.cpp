@@ -1,8 +1,8 @@
 #include "bench/error_log_database.h"
 
 #include "platform/ado/ado.h"
-#include "platform/ado/sqlitebackend.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 
 #include <QDir>
 #include <QFile>

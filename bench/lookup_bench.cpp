@@ -15,10 +15,10 @@
 #include "bench/ratios.h"
 #include "db/db_dll.h"
 #include "lookup/datos.h"
-#include "lookup/ui/lib_frmcons3.h"
 #include "lookup/search_grid.h"
+#include "lookup/ui/lib_frmcons3.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -18,14 +18,14 @@
 // events; the count in the window against the same count alone, nothing else running.
 #include "bench/error_log_database.h"
 #include "bench/ratios.h"
-#include "platform/ado/tsql/builder.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/translator.h"
 #include "platform/reportengine/adodatasource.h"
 #include "platform/reportengine/engine.h"
 #include "platform/reportengine/layout.h"
 #include "platform/reportengine/previewwindow.h"
-#include "platform/reportengine/reportdata.h"
 #include "platform/reportengine/renderer.h"
+#include "platform/reportengine/reportdata.h"
 #include "platform/vb/conversions.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,9 @@
 
 #include "demo/logins.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/sqlitebackend.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "platform/vb/datetime.h"
 #include "platform/vb/filelock.h"
 #include "platform/vb/strings.h"

@@ -1,6 +1,7 @@
 #include "demo/logins.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 
 #include <QDir>
 #include <QFile>

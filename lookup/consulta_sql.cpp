@@ -1,6 +1,6 @@
 #include "lookup/consulta_sql.h"
 
-#include "platform/ado/tsql/tokens.h"
+#include "platform/tsql/tokens.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
 #include "platform/vendrix/clsutil.h"

@@ -4,7 +4,7 @@
 #include "db/db_dll.h"
 #include "db/hooks.h"
 #include "platform/ado/backend.h"
-#include "platform/ado/tsql/statement.h"
+#include "platform/tsql/statement.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/vberror.h"
 #include "platform/vendrix/clsutil.h"

@@ -5,7 +5,7 @@
 #include "lookup/consulta_sql.h"
 #include "lookup/datos.h"
 #include "lookup/search_grid.h"
-#include "platform/ado/tsql/statement.h"
+#include "platform/tsql/statement.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/steps.h"
 #include "platform/vb/strings.h"

@@ -1,6 +1,6 @@
 #include "report/formula.h"
 
-#include "platform/ado/tsql/collation.h"
+#include "platform/tsql/collation.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
 #include "platform/vb/vberror.h"

@@ -1,6 +1,6 @@
 #include "platform/ado/cells.h"
 
-#include "platform/ado/tsql/datetime.h"
+#include "platform/tsql/datetime.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "platform/ado/connectionstring.h"
 #include "platform/ado/odbcbackend.h"
 #include "platform/ado/recordset.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "platform/vb/vberror.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "platform/ado/datatype.h"
 #include "platform/ado/qtconnections.h"
-#include "platform/ado/tsql/tokens.h"
+#include "platform/tsql/tokens.h"
 #include "platform/vb/conversions.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/reportengine/selection.h"
 
-#include "platform/ado/tsql/collation.h"
 #include "platform/reportengine/errors.h"
+#include "platform/tsql/collation.h"
 #include "platform/vb/conversions.h"
 #include "platform/vb/strings.h"
 

@@ -9,11 +9,11 @@
 #include "tests/support/test_database.h"
 
 #include "core/globals.h"
+#include "db/db_dll.h"
 #include "db/frmacceso.h"
 #include "demo/demodata.h"
-#include "db/db_dll.h"
 #include "lookup/lib_clscons3.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "platform/toolbar/tbarrep.h"
 #include "platform/vendrix/clsreporte.h"
 #include "platform/vendrix/clssistema.h"

@@ -3,7 +3,7 @@
 #include "tests/core/core_fixture.h"
 #include "tests/db/db_fixture.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 
 namespace {
 

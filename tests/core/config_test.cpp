@@ -1,6 +1,6 @@
 #include "core/config.h"
 #include "core/globals.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "tests/core/core_fixture.h"
 #include "tests/db/db_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "core/errortable.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "tests/core/core_fixture.h"
-#include "platform/ado/sqlitebackend.h"
 #include "tests/support/scripted_backend.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/access.h"
 #include "core/globals.h"
 #include "core/startup.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "platform/vb/textfile.h"
 #include "platform/vendrix/clsreporte.h"
 #include "platform/vendrix/clsutil.h"

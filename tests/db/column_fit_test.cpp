@@ -1,7 +1,7 @@
 #include "db/column_fit.h"
 #include "db/row_writer.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "tests/db/db_fixture.h"
 
 namespace {

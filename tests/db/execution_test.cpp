@@ -2,7 +2,8 @@
 
 #include "tests/support/scripted_backend.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 
 #include "platform/vb/textfile.h"
 

@@ -1,7 +1,7 @@
 #include "tests/demo/demo_files.h"
 
 #include "platform/ado/ado.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
 #include "platform/vb/vberror.h"
 
 #include <QCryptographicHash>

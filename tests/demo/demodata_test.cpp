@@ -1,7 +1,7 @@
 #include "demo/demodata.h"
 #include "platform/ado/ado.h"
-#include "platform/ado/sqlitebackend.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "tests/demo/demo_files.h"
 #include "tests/support/fixtures.h"
 

@@ -2,10 +2,10 @@
 // splits and translates, or is refused, and the lookups' one-SELECT check and the reading of a
 // session option end, for any text.
 
-#include "platform/ado/tsql/sessionoption.h"
-#include "platform/ado/tsql/statement.h"
-#include "platform/ado/tsql/tokens.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/sessionoption.h"
+#include "platform/ado/sqlite/translator.h"
+#include "platform/tsql/statement.h"
+#include "platform/tsql/tokens.h"
 #include "tests/fuzz/fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,5 +1,5 @@
 #include "db/db_dll.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "platform/vb/steps.h"
 #include "tests/receipts/receipt_world.h"
 #include "tests/support/scripted_backend.h"

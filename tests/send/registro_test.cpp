@@ -4,7 +4,7 @@
 #include "tests/db/db_fixture.h"
 #include "tests/send/send_fixture.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "platform/vb/textfile.h"
 
 #include <QDir>

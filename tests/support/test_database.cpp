@@ -1,8 +1,8 @@
 #include "tests/support/test_database.h"
 
-#include "platform/ado/sqlitebackend.h"
-#include "platform/ado/tsql/builder.h"
-#include "platform/ado/tsql/translator.h"
+#include "platform/ado/sqlite/builder.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
+#include "platform/ado/sqlite/translator.h"
 #include "tests/support/fixtures.h"
 
 #include <QFile>
@@ -128,6 +128,33 @@ QList<QStringList> TestDatabase::rows(const QString& query, const QString& datab
         ADD_FAILURE() << sqlite3_errmsg(db.get()) << " in: " << sql.toStdString();
     sqlite3_finalize(stmt);
     return out;
+}
+
+QString TestDatabase::queryPlan(const QString& query, const QString& database) const {
+    const Handle db = open(file(database));
+    if (!db) return {};
+    const QList<tsql::Statement> statements = tsql::translateBatch(query, db.get());
+    if (statements.size() != 1) {
+        ADD_FAILURE() << statements.size() << " statements in: " << query.toStdString();
+        return {};
+    }
+    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + statements[0].sql;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(db.get()) << " in: " << sql.toStdString();
+        return {};
+    }
+    QStringList steps;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+    sqlite3_finalize(stmt);
+    return steps.join(u'\n');
+}
+
+::testing::AssertionResult planHas(const QString& plan, const QString& step) {
+    if (plan.contains(step)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << step.toStdString() << "\" in the plan:\n"
+                                         << plan.toStdString();
 }
 
 }  // namespace zxtest

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 namespace zxtest {
 
 // A temporary folder holding the main database ("ZENTRIK.db") and the statistics database
@@ -39,9 +41,16 @@ public:
     void writeAsAnotherProgram(const QString& sql, const QString& database = mainName) const;
     // The rows of a query in SQL Server text, every value as text (a null QString for Null).
     QList<QStringList> rows(const QString& query, const QString& database = mainName) const;
+    // SQLite's plan of one statement in SQL Server text, as the translator makes it for a
+    // database (the main one by default): one step a line. Text that is not one statement, or
+    // that does not prepare, fails the test.
+    QString queryPlan(const QString& query, const QString& database = mainName) const;
 
 private:
     QTemporaryDir dir_;
 };
+
+// For EXPECT_TRUE: whether a query plan holds `step`; the whole plan is shown when it does not.
+::testing::AssertionResult planHas(const QString& plan, const QString& step);
 
 }  // namespace zxtest

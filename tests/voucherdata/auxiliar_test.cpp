@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "db/db_dll.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/voucherdata/voucher_world.h"

@@ -1,8 +1,8 @@
 #include "db/db_dll.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "platform/qr/pyqr.h"
-#include "tests/support/scripted_backend.h"
 #include "tests/support/qr_reader.h"
+#include "tests/support/scripted_backend.h"
 #include "tests/voucherdata/voucher_world.h"
 
 #include <QDir>

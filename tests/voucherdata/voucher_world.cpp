@@ -1,7 +1,7 @@
 #include "tests/voucherdata/voucher_world.h"
 
 #include "core/globals.h"
-#include "platform/ado/tsql/builder.h"
+#include "platform/ado/sqlite/builder.h"
 #include "voucherdata/auxiliar_comprobantes.h"
 
 #include <QFile>

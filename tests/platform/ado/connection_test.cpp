@@ -1,7 +1,7 @@
 #include "platform/ado/ado.h"
 #include "platform/ado/connectionstring.h"
 #include "platform/ado/odbcbackend.h"
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 #include "platform/vb/vberror.h"
 #include "tests/platform/ado/fixture_schema.h"
 #include "tests/platform/ado/sqlite_files.h"

@@ -1,6 +1,6 @@
 #include "platform/ado/ado.h"
+#include "platform/ado/sqlite/sqlitebackend.h"
 #include "platform/vb/conversions.h"
-#include "platform/ado/sqlitebackend.h"
 #include "platform/vb/vberror.h"
 #include "tests/platform/ado/fixture_schema.h"
 #include "tests/platform/ado/sqlite_files.h"

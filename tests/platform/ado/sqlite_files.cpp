@@ -1,6 +1,6 @@
 #include "tests/platform/ado/sqlite_files.h"
 
-#include "platform/ado/sqlitebackend.h"
+#include "platform/ado/sqlite/sqlitelogin.h"
 
 #include <QFile>
 

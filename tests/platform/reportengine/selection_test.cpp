@@ -1,15 +1,12 @@
-#include "platform/ado/tsql/collation.h"
-#include "platform/ado/tsql/functions.h"
-#include "platform/ado/tsql/translator.h"
 #include "platform/reportengine/adodatasource.h"
 #include "platform/reportengine/errors.h"
 #include "platform/reportengine/reportdata.h"
 #include "platform/reportengine/selection.h"
-#include "tests/support/test_database.h"
+#include "platform/tsql/collation.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/test_database.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -243,35 +240,17 @@ TEST_F(SelectionTest, ADayRangeUsesTheIndexOnTheDate) {
         Selection::parse(QStringLiteral(
             "{AUX_ERR.fecha} >= Date(2026,3,29)  AND {AUX_ERR.fecha} <= Date(2026,3,29) ")),
         {}, db_);
-    const auto plan = [&] {
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(database_.file().toUtf8().constData(), &db), SQLITE_OK);
-        EXPECT_EQ(tsql::registerFunctions(db), SQLITE_OK);
-        const QList<tsql::Statement> statements = tsql::translateBatch(query.sql, db);
-        EXPECT_EQ(statements.size(), 1);
-        sqlite3_stmt* explained = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + statements[0].sql).toUtf8(), -1,
-                                     &explained, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        QStringList steps;
-        while (sqlite3_step(explained) == SQLITE_ROW)
-            steps << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(explained, 3)));
-        sqlite3_finalize(explained);
-        sqlite3_close(db);
-        return steps;
-    };
+    const auto plan = [&] { return database_.queryPlan(query.sql); };
     const QString search = QStringLiteral(
         "SEARCH AUX_ERR USING COVERING INDEX IX_AUX_ERR_fecha (fecha>? AND fecha<?)");
     // Every date in the stored form, as the program writes them: one search of the index's
     // range, the plain range, and no sort of its own for the order.
-    EXPECT_EQ(plan(), QStringList{search});
+    EXPECT_EQ(plan(), search);
     // A date alone another program stored: the same search on the keys of the day; the look
     // for dates stored as numbers, done once, is one search of the index too.
     database_.writeAsAnotherProgram(
         QStringLiteral("INSERT INTO AUX_ERR (ID, Usuario, fecha) VALUES (30, 'X', '2026-03-30')"));
-    const QStringList steps = plan();
+    const QStringList steps = plan().split(u'\n');
     ASSERT_EQ(steps.size(), 3) << steps.join(u'\n').toStdString();
     EXPECT_TRUE(steps[0].startsWith(u"SEARCH AUX_ERR USING ")) << steps[0].toStdString();
     EXPECT_TRUE(steps[0].endsWith(u"INDEX IX_AUX_ERR_fecha (fecha>? AND fecha<?)"))
