@@ -37,6 +37,9 @@ const QPaintDevice* measuringDevice() {
 // statement included); longer ones are measured and broken afresh.
 constexpr qsizetype kRepeatedLength = 60;
 
+// Marks a place a text without blanks may break at; never shown.
+constexpr QChar kBreak(0x200B);
+
 double toMm(double units) {
     return units / kUnitsPerMm;
 }
@@ -59,17 +62,17 @@ struct MeasuredFont {
     };
     // `drawn`: the text is shown as it is (not a paragraph about to be broken into lines).
     Shown measure(const QString& text, bool drawn) {
-        if (text.size() > kRepeatedLength) return {metrics.horizontalAdvance(text), {}};
+        if (text.size() > kRepeatedLength) {
+            // A long paragraph that fits its box is measured to know it, then shown: once.
+            if (text != lastLong) {
+                lastLong = text;
+                lastLongWidth = metrics.horizontalAdvance(text);
+            }
+            return {lastLongWidth, {}};
+        }
         Measure& m = known(text, drawn);
         if (std::isnan(m.width)) m.width = metrics.horizontalAdvance(text);
         return {m.width, m.glyphs};
-    }
-
-    // The glyphs of a line drawn where its width changes nothing (see Line::wellWithin): it is
-    // not measured.
-    QList<QGlyphRun> glyphsOf(const QString& text) {
-        if (text.size() > kRepeatedLength) return {};
-        return known(text, true).glyphs;
     }
 
     // What is known of a short text, its width not yet when it is NaN; a text drawn the second
@@ -114,28 +117,43 @@ struct MeasuredFont {
         return sum;
     }
 
-    // A line of a broken paragraph: its shown text, and whether the layout placed it well
-    // within the box: of printable Latin-1 characters, broken at no mark, its width in the
-    // paragraph half an em or more short of the box. Shaped alone it cannot be wider than the
-    // box then (only kerning with what follows it in the paragraph differs, by far less), so
-    // drawn from the left it needs no measure.
+    // A line of a broken paragraph: its shown text and, when it is to be drawn, its width and
+    // glyphs as the layout that broke the paragraph shaped them (baseline at y 0, its first
+    // glyph at x 0), so that it is shaped neither to be measured nor to be drawn.
     struct Line {
         QString text;
-        bool wellWithin = false;
+        double width = 0;
+        QList<QGlyphRun> glyphs;
     };
 
-    // Where a paragraph too wide for its box breaks: each line. Short paragraphs (a process
-    // name, a user) repeat from row to row and are broken once.
-    QList<Line> lines(const QString& paragraph, double boxWidth) {
+    // Where a paragraph too wide for its box breaks: each line, shaped to be drawn when
+    // `drawing`. Short paragraphs (a process name, a user) repeat from row to row and are
+    // broken once, and keep their glyphs from the second time they are drawn.
+    QList<Line> lines(const QString& paragraph, double boxWidth, bool drawing) {
         const bool keep = paragraph.size() <= kRepeatedLength;
         const auto key = qMakePair(paragraph, boxWidth);
+        Broken* known = nullptr;
         if (keep) {
-            if (const auto it = breaks.constFind(key); it != breaks.constEnd()) return *it;
+            if (const auto it = breaks.find(key); it != breaks.end()) {
+                if (!drawing || it->shaped) return it->lines;
+                if (++it->drawn < 2) return breakLines(paragraph, boxWidth, true);
+                known = &*it;
+            }
         }
+        const QList<Line> out = breakLines(paragraph, boxWidth, drawing);
+        if (known) {
+            *known = Broken{out, known->drawn, true};
+        } else if (keep) {
+            if (breaks.size() > 20000) breaks.clear();
+            breaks.insert(key, Broken{out, drawing ? 1 : 0, false});
+        }
+        return out;
+    }
+
+    QList<Line> breakLines(const QString& paragraph, double boxWidth, bool drawing) const {
         // Long texts without blanks (SQL value lists) break after a comma or a parenthesis
         // before inside a number or a word: a zero-width space after each marks the place,
         // and leaves the shown text again.
-        constexpr QChar kBreak(0x200B);
         QString marked;
         marked.reserve(paragraph.size() + paragraph.size() / 4);
         for (qsizetype i = 0; i < paragraph.size(); ++i) {
@@ -150,20 +168,57 @@ struct MeasuredFont {
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(boxWidth);
-            const QString text = marked.mid(line.textStart(), line.textLength());
-            Line shown{QString(text).remove(kBreak).trimmed()};
-            shown.wellWithin = !text.contains(kBreak) && leastWidth(shown.text) > 0 &&
-                               line.naturalTextWidth() + font.pixelSize() / 2.0 <= boxWidth;
+        layout.endLayout();
+        const auto hidden = [&](qsizetype i) {
+            return marked[i].isSpace() || marked[i] == kBreak;
+        };
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            // The line without the blanks and marks at its ends.
+            qsizetype from = line.textStart(), to = from + line.textLength();
+            while (from < to && hidden(from)) ++from;
+            while (to > from && hidden(to - 1)) --to;
+            Line shown{marked.mid(from, to - from).remove(kBreak)};
+            if (drawing && from < to) {
+                const double left = line.cursorToX(static_cast<int>(from));
+                shown.width = line.cursorToX(static_cast<int>(to)) - left;
+                shown.glyphs =
+                    glyphsBetween(marked, line, from, to, QPointF(left, line.y() + line.ascent()));
+            }
             out.append(shown);
         }
-        layout.endLayout();
-        if (keep) {
-            if (breaks.size() > 20000) breaks.clear();
-            breaks.insert(key, out);
-        }
         return out;
+    }
+
+    // The glyphs of the characters [from, to) of a laid-out line but its marks, moved so that
+    // `origin` is at 0: one run for each font in turn, as a string is drawn.
+    static QList<QGlyphRun> glyphsBetween(const QString& marked, const QTextLine& line,
+                                          qsizetype from, qsizetype to, QPointF origin) {
+        QList<QGlyphRun> runs;
+        for (qsizetype start = from; start < to;) {
+            qsizetype end = start;
+            while (end < to && marked[end] != kBreak) ++end;
+            if (end > start) {
+                for (const QGlyphRun& run :
+                     line.glyphRuns(static_cast<int>(start), static_cast<int>(end - start))) {
+                    QList<QPointF> at = run.positions();
+                    for (QPointF& p : at) p -= origin;
+                    if (!runs.isEmpty() && runs.last().rawFont() == run.rawFont()) {
+                        QGlyphRun& last = runs.last();
+                        last.setGlyphIndexes(last.glyphIndexes() + run.glyphIndexes());
+                        last.setPositions(last.positions() + at);
+                    } else {
+                        QGlyphRun moved = run;
+                        moved.setPositions(at);
+                        runs.append(moved);
+                    }
+                }
+            }
+            start = end + 1;
+        }
+        return runs;
     }
 
     // A line's glyphs as the layout shapes it, its baseline at y 0.
@@ -193,7 +248,15 @@ struct MeasuredFont {
         QList<QGlyphRun> glyphs;
     };
     QHash<QString, Measure> measures;
-    QHash<QPair<QString, double>, QList<Line>> breaks;
+    // A short paragraph's lines, with their glyphs once it has been drawn twice.
+    struct Broken {
+        QList<Line> lines;
+        int drawn = 0;
+        bool shaped = false;
+    };
+    QHash<QPair<QString, double>, Broken> breaks;
+    QString lastLong;  // the long text measured last, and its width
+    double lastLongWidth = 0;
     std::vector<double> latin1Widths;  // -1 where leastWidth does not know the width
 };
 
@@ -414,11 +477,11 @@ struct BandContent::Impl {
         for (const QString& paragraph : std::as_const(paragraphs)) {
             QList<MeasuredFont::Line> lines;
             const QString whole = o.wrap ? paragraph.trimmed() : paragraph;
-            if (!o.wrap || measured.fits(whole, boxWidth)) {
+            const bool broken = o.wrap && !measured.fits(whole, boxWidth);
+            if (broken)
+                lines = measured.lines(paragraph, boxWidth, drawing);
+            else
                 lines.append({whole});
-            } else {
-                lines = measured.lines(paragraph, boxWidth);
-            }
             for (const MeasuredFont::Line& line : std::as_const(lines)) {
                 const QString& shown = line.text;
                 if (!shown.isEmpty()) {
@@ -428,9 +491,8 @@ struct BandContent::Impl {
                     atom.item.kind = PageItem::Kind::Text;
                     if (drawing) {
                         const MeasuredFont::Shown measure =
-                            line.wellWithin && o.align == Align::Left
-                                ? MeasuredFont::Shown{0, measured.glyphsOf(shown)}
-                                : measured.measure(shown, true);
+                            broken ? MeasuredFont::Shown{line.width, line.glyphs}
+                                   : measured.measure(shown, true);
                         double x = 0;
                         if (o.align == Align::Center) x = (boxWidth - measure.width) / 2;
                         if (o.align == Align::Right) x = boxWidth - measure.width;
