@@ -128,24 +128,24 @@ struct MeasuredFont {
 
     // Where a paragraph too wide for its box breaks: each line, shaped to be drawn when
     // `drawing`. Short paragraphs (a process name, a user) repeat from row to row and are
-    // broken once, and keep their glyphs from the second time they are drawn.
+    // broken once, and shaped once when they are first drawn; a few thousand of them keep
+    // their glyphs.
     QList<Line> lines(const QString& paragraph, double boxWidth, bool drawing) {
         const bool keep = paragraph.size() <= kRepeatedLength;
         const auto key = qMakePair(paragraph, boxWidth);
-        Broken* known = nullptr;
         if (keep) {
-            if (const auto it = breaks.find(key); it != breaks.end()) {
+            if (const auto it = breaks.constFind(key); it != breaks.constEnd()) {
                 if (!drawing || it->shaped) return it->lines;
-                if (++it->drawn < 2) return breakLines(paragraph, boxWidth, true);
-                known = &*it;
             }
         }
         const QList<Line> out = breakLines(paragraph, boxWidth, drawing);
-        if (known) {
-            *known = Broken{out, known->drawn, true};
-        } else if (keep) {
-            if (breaks.size() > 20000) breaks.clear();
-            breaks.insert(key, Broken{out, drawing ? 1 : 0, false});
+        if (keep) {
+            if (breaks.size() > 20000 || shapedBreaks > 2000) {
+                breaks.clear();
+                shapedBreaks = 0;
+            }
+            breaks.insert(key, Broken{out, drawing});
+            if (drawing) ++shapedBreaks;
         }
         return out;
     }
@@ -167,6 +167,8 @@ struct MeasuredFont {
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
+        // The glyphs it shapes to break the lines are kept to draw them, not shaped again.
+        layout.setCacheEnabled(drawing);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(boxWidth);
@@ -182,8 +184,11 @@ struct MeasuredFont {
             while (to > from && hidden(to - 1)) --to;
             Line shown{marked.mid(from, to - from).remove(kBreak)};
             if (drawing && from < to) {
-                const double left = line.cursorToX(static_cast<int>(from));
-                shown.width = line.cursorToX(static_cast<int>(to)) - left;
+                // The line's advance leaves out the blanks it ends with; a paragraph's first
+                // line may begin with some.
+                const double left =
+                    from > line.textStart() ? line.cursorToX(static_cast<int>(from)) : line.x();
+                shown.width = line.horizontalAdvance() - (left - line.x());
                 shown.glyphs =
                     glyphsBetween(marked, line, from, to, QPointF(left, line.y() + line.ascent()));
             }
@@ -248,13 +253,13 @@ struct MeasuredFont {
         QList<QGlyphRun> glyphs;
     };
     QHash<QString, Measure> measures;
-    // A short paragraph's lines, with their glyphs once it has been drawn twice.
+    // A short paragraph's lines, with their glyphs once it has been drawn.
     struct Broken {
         QList<Line> lines;
-        int drawn = 0;
         bool shaped = false;
     };
     QHash<QPair<QString, double>, Broken> breaks;
+    int shapedBreaks = 0;
     QString lastLong;  // the long text measured last, and its width
     double lastLongWidth = 0;
     std::vector<double> latin1Widths;  // -1 where leastWidth does not know the width
