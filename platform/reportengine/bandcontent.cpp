@@ -91,10 +91,13 @@ struct MeasuredFont {
     double width(const QString& text) { return measure(text, false).width; }
 
     // Whether a paragraph shown whole fits in `boxWidth`. A long one whose characters' own
-    // widths add up to far more than the box cannot fit whatever kerning takes off, and is not
-    // shaped to be measured: it is shaped once, to be broken into lines.
-    bool fits(const QString& paragraph, double boxWidth) {
-        if (paragraph.size() > kRepeatedLength && leastWidth(paragraph) > 1.5 * boxWidth)
+    // widths add up to more than the box is not shaped to be measured: the layout that breaks
+    // it into lines shapes it once, and leaves it one line if kerning makes it fit. Blanks it
+    // begins with count where it breaks but not where it is shown whole, so only far more than
+    // the box is sure not to fit then.
+    bool fits(const QString& paragraph, double boxWidth, bool leadingBlanks) {
+        if (paragraph.size() > kRepeatedLength &&
+            leastWidth(paragraph) > (leadingBlanks ? 1.5 : 1.0) * boxWidth)
             return false;
         return width(paragraph) <= boxWidth;
     }
@@ -482,7 +485,9 @@ struct BandContent::Impl {
         for (const QString& paragraph : std::as_const(paragraphs)) {
             QList<MeasuredFont::Line> lines;
             const QString whole = o.wrap ? paragraph.trimmed() : paragraph;
-            const bool broken = o.wrap && !measured.fits(whole, boxWidth);
+            const bool broken =
+                o.wrap && !measured.fits(whole, boxWidth,
+                                         !paragraph.isEmpty() && paragraph.front().isSpace());
             if (broken)
                 lines = measured.lines(paragraph, boxWidth, drawing);
             else

@@ -186,3 +186,30 @@ TEST(BrokenLinesTest, APageDrawnFromItsGlyphsLooksAsOneDrawnFromItsTexts) {
 }
 
 }  // namespace
+
+// A long paragraph whose letters, each alone, add up to more than its box, but that kerning
+// makes fit: one line, the whole paragraph, centred by its kerned width.
+TEST(BrokenLinesTest, AParagraphThatKerningMakesFitIsOneLine) {
+    const QString text =
+        QStringLiteral("AVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAVAV");
+    const FontChoice font{QStringLiteral("DejaVu Sans"), 4, false, false};
+    QImage device = layoutDevice();
+    const QFontMetricsF metrics(layoutFont(font), &device);
+    double letters = 0;
+    for (const QChar c : text) letters += metrics.horizontalAdvance(c);
+    const double kerned = metrics.horizontalAdvance(text);
+    ASSERT_LT(kerned + 2 * kUnitsPerMm, letters);
+    // In mm, well short of the letters' sum.
+    const double box = std::round((kerned / kUnitsPerMm + 0.5) * 1e4) / 1e4;
+    const Case c{"kerned", nullptr, {0, box, Align::Center}, text};
+    const QByteArray field =
+        QStringLiteral(R"(x="0" width="%1" size="4" align="center")").arg(box, 0, 'f', 4).toUtf8();
+    const LaidOutReport report = layOutCase(Case{c.name, field.constData(), c.box, c.text});
+    const QList<PageItem> lines = textsOf(report);
+    ASSERT_EQ(lines.size(), 2);  // the row, twice
+    for (const PageItem& line : lines) {
+        EXPECT_EQ(line.text, text);
+        EXPECT_NEAR(line.baseline.x(), 5 + (box - kerned / kUnitsPerMm) / 2, 1e-6);
+        EXPECT_FALSE(line.clipped);
+    }
+}
