@@ -71,7 +71,15 @@ struct MeasuredFont {
             return {lastLongWidth, {}};
         }
         Measure& m = known(text, drawn);
-        if (std::isnan(m.width)) m.width = metrics.horizontalAdvance(text);
+        if (std::isnan(m.width)) {
+            // Shown before it was ever measured: shaped once, to be measured and drawn.
+            if (drawn && m.glyphs.isEmpty() && !text.isEmpty()) {
+                Shown shown = shape(text);
+                m.width = shown.width;
+                return shown;
+            }
+            m.width = metrics.horizontalAdvance(text);
+        }
         return {m.width, m.glyphs};
     }
 
@@ -84,7 +92,7 @@ struct MeasuredFont {
             if (measures.size() > 20000) measures.clear();
             it = measures.insert(text, Measure{std::numeric_limits<double>::quiet_NaN(), 0, {}});
         }
-        if (drawn && ++it->drawn == 2 && !text.isEmpty()) it->glyphs = shape(text);
+        if (drawn && ++it->drawn == 2 && !text.isEmpty()) it->glyphs = shape(text).glyphs;
         return *it;
     }
 
@@ -229,22 +237,24 @@ struct MeasuredFont {
         return runs;
     }
 
-    // A line's glyphs as the layout shapes it, its baseline at y 0.
-    QList<QGlyphRun> shape(const QString& text) const {
+    // A text's width and glyphs as the layout shapes it on one line, its baseline at y 0.
+    Shown shape(const QString& text) const {
         QTextLayout layout(text, font, const_cast<QPaintDevice*>(measuringDevice()));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
+        layout.setCacheEnabled(true);  // its glyphs are read once it is laid out
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
-        QList<QGlyphRun> runs = layout.glyphRuns();
-        for (QGlyphRun& run : runs) {
+        Shown out{line.horizontalAdvance(), layout.glyphRuns()};
+        for (QGlyphRun& run : out.glyphs) {
             QList<QPointF> at = run.positions();
             for (QPointF& p : at) p.ry() -= line.ascent();
             run.setPositions(at);
         }
-        return runs;
+        return out;
     }
 
     FontChoice fontChoice;

@@ -110,15 +110,16 @@ const Case kCases[] = {
 
 // The report of one case: its text in a wrapped field of the detail, twice (a text shown
 // again may be drawn otherwise than the first time).
-LaidOutReport layOutCase(const Case& c) {
+LaidOutReport layOutCase(const Case& c, bool wrap = true) {
     ReportDocument doc;
     doc.form = parseForm(QStringLiteral(R"(<report version="1">
         <page width="120" height="280" left="5" top="5" right="5" bottom="5"/>
         <data table="T"/>
         <font family="DejaVu Sans" size="8"/>
-        <detail height="4"><field y="0" height="4" wrap="true" %1 source="{T.S}"/></detail>
+        <detail height="4"><field y="0" height="4" wrap="%2" %1 source="{T.S}"/></detail>
         </report>)")
-                             .arg(QString::fromLatin1(c.field))
+                             .arg(QString::fromLatin1(c.field),
+                                  wrap ? QStringLiteral("true") : QStringLiteral("false"))
                              .toUtf8());
     doc.data.columns = {{QStringLiteral("S"), ColumnKind::Text}};
     doc.data.rows.append({vb::Variant(c.text)});
@@ -211,5 +212,53 @@ TEST(BrokenLinesTest, AParagraphThatKerningMakesFitIsOneLine) {
         EXPECT_EQ(line.text, text);
         EXPECT_NEAR(line.baseline.x(), 5 + (box - kerned / kUnitsPerMm) / 2, 1e-6);
         EXPECT_FALSE(line.clipped);
+    }
+}
+
+// A text shown whole the first time is shaped once, to be measured and drawn: it carries the
+// glyphs of that shaping, and stands where its width puts it, blanks at either end included.
+TEST(BrokenLinesTest, ATextShownWholeTheFirstTimeIsDrawnFromTheGlyphsItWasMeasuredWith) {
+    const Case cases[] = {
+        {"left", R"(x="0" width="60")", {0, 60, Align::Left}, QStringLiteral("Válida AVÍSELE")},
+        {"centred, blanks",
+         R"(x="3" width="60" align="center")",
+         {3, 60, Align::Center},
+         QStringLiteral("  To conexión  ")},
+        {"right, blanks",
+         R"(x="0" width="50" align="right")",
+         {0, 50, Align::Right},
+         QStringLiteral("ADMINISTRADOR   ")},
+        {"bold, right",
+         R"(x="0" width="50" bold="true" align="right")",
+         {0, 50, Align::Right},
+         QStringLiteral("01/12/26 08:00")},
+        {"wider than its box",
+         R"(x="0" width="10" align="right")",
+         {0, 10, Align::Right},
+         QStringLiteral("FacturacionElectronicaMasiva")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaidOutReport report = layOutCase(c, false);
+        const QList<PageItem> texts = textsOf(report);
+        ASSERT_EQ(texts.size(), 2);
+        for (const PageItem& text : texts) {
+            EXPECT_EQ(text.text, c.text);
+            ASSERT_FALSE(text.glyphs.isEmpty());
+            const Shaped alone = shapeAlone(text.text, text.font);
+            QList<quint32> glyphs;
+            for (const QGlyphRun& run : text.glyphs) glyphs += run.glyphIndexes();
+            EXPECT_EQ(glyphs, alone.glyphs);
+            const double room = c.box.width - alone.width / kUnitsPerMm;
+            double x = 5 + c.box.x;
+            if (c.box.align == Align::Center) x += std::max(0.0, room / 2);
+            if (c.box.align == Align::Right) x += std::max(0.0, room);
+            EXPECT_NEAR(text.baseline.x(), x, 1e-6);
+            EXPECT_EQ(text.clipped, room < 0);
+        }
+        Page asTexts = report.pages[0];
+        for (PageItem& item : asTexts.items) item.glyphs.clear();
+        EXPECT_TRUE(pageImage(report.pages[0], report.width, report.height, 300) ==
+                    pageImage(asTexts, report.width, report.height, 300));
     }
 }
