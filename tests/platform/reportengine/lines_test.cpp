@@ -135,6 +135,43 @@ QList<PageItem> textsOf(const LaidOutReport& report) {
     return out;
 }
 
+// A text drawn from the glyphs it was shaped into: the same glyphs, in the same places, as the
+// text shaped alone, and where its width shaped alone puts it in its box.
+void expectShapedAsAlone(const PageItem& text, const Box& box) {
+    SCOPED_TRACE(text.text.toStdString());
+    ASSERT_FALSE(text.glyphs.isEmpty());
+    const Shaped alone = shapeAlone(text.text, text.font);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (const QGlyphRun& run : text.glyphs) {
+        glyphs += run.glyphIndexes();
+        positions += run.positions();
+    }
+    ASSERT_EQ(glyphs, alone.glyphs);
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        EXPECT_NEAR(positions[i].x(), alone.positions[i].x(), 1e-3);
+        EXPECT_NEAR(positions[i].y(), alone.positions[i].y(), 1e-3);
+    }
+    const double room = box.width - alone.width / kUnitsPerMm;
+    double x = 5 + box.x;
+    if (box.align == Align::Center) x += std::max(0.0, room / 2);
+    if (box.align == Align::Right) x += std::max(0.0, room);
+    EXPECT_NEAR(text.baseline.x(), x, 1e-6);
+    EXPECT_EQ(text.clipped, room < 0);
+}
+
+// The page drawn from its glyphs looks exactly as it does with each text drawn as a string.
+void expectLooksAsDrawnFromTexts(const LaidOutReport& report) {
+    ASSERT_EQ(report.pages.size(), 1);
+    Page asTexts = report.pages[0];
+    for (PageItem& item : asTexts.items) item.glyphs.clear();
+    for (const double dpi : {300.0, 600.0}) {
+        SCOPED_TRACE(dpi);
+        EXPECT_TRUE(pageImage(report.pages[0], report.width, report.height, dpi) ==
+                    pageImage(asTexts, report.width, report.height, dpi));
+    }
+}
+
 // Each line of a broken paragraph carries the glyphs the layout that broke it shaped: the
 // same glyphs, in the same places, as the line shaped alone, and it stands where its width
 // shaped alone puts it in its box.
@@ -144,28 +181,7 @@ TEST(BrokenLinesTest, EachLineIsDrawnFromTheGlyphsOfTheLayoutThatBrokeIt) {
         const LaidOutReport report = layOutCase(c);
         const QList<PageItem> lines = textsOf(report);
         ASSERT_GT(lines.size(), 4);
-        for (const PageItem& line : lines) {
-            SCOPED_TRACE(line.text.toStdString());
-            ASSERT_FALSE(line.glyphs.isEmpty());
-            const Shaped alone = shapeAlone(line.text, line.font);
-            QList<quint32> glyphs;
-            QList<QPointF> positions;
-            for (const QGlyphRun& run : line.glyphs) {
-                glyphs += run.glyphIndexes();
-                positions += run.positions();
-            }
-            ASSERT_EQ(glyphs, alone.glyphs);
-            for (qsizetype i = 0; i < positions.size(); ++i) {
-                EXPECT_NEAR(positions[i].x(), alone.positions[i].x(), 1e-3);
-                EXPECT_NEAR(positions[i].y(), alone.positions[i].y(), 1e-3);
-            }
-            const double room = c.box.width - alone.width / kUnitsPerMm;
-            double x = 5 + c.box.x;
-            if (c.box.align == Align::Center) x += std::max(0.0, room / 2);
-            if (c.box.align == Align::Right) x += std::max(0.0, room);
-            EXPECT_NEAR(line.baseline.x(), x, 1e-6);
-            EXPECT_EQ(line.clipped, room < 0);
-        }
+        for (const PageItem& line : lines) expectShapedAsAlone(line, c.box);
     }
 }
 
@@ -174,19 +190,9 @@ TEST(BrokenLinesTest, APageDrawnFromItsGlyphsLooksAsOneDrawnFromItsTexts) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const LaidOutReport report = layOutCase(c);
-        ASSERT_EQ(report.pages.size(), 1);
-        Page asTexts = report.pages[0];
-        for (PageItem& item : asTexts.items) item.glyphs.clear();
-        for (const double dpi : {300.0, 600.0}) {
-            SCOPED_TRACE(dpi);
-            const QImage drawn = pageImage(report.pages[0], report.width, report.height, dpi);
-            const QImage expected = pageImage(asTexts, report.width, report.height, dpi);
-            EXPECT_TRUE(drawn == expected);
-        }
+        expectLooksAsDrawnFromTexts(report);
     }
 }
-
-}  // namespace
 
 // A long paragraph whose letters, each alone, add up to more than its box, but that kerning
 // makes fit: one line, the whole paragraph, centred by its kerned width.
@@ -202,16 +208,14 @@ TEST(BrokenLinesTest, AParagraphThatKerningMakesFitIsOneLine) {
     ASSERT_LT(kerned + 2 * kUnitsPerMm, letters);
     // In mm, well short of the letters' sum.
     const double box = std::round((kerned / kUnitsPerMm + 0.5) * 1e4) / 1e4;
-    const Case c{"kerned", nullptr, {0, box, Align::Center}, text};
     const QByteArray field =
         QStringLiteral(R"(x="0" width="%1" size="4" align="center")").arg(box, 0, 'f', 4).toUtf8();
-    const LaidOutReport report = layOutCase(Case{c.name, field.constData(), c.box, c.text});
-    const QList<PageItem> lines = textsOf(report);
+    const Case c{"kerned", field.constData(), {0, box, Align::Center}, text};
+    const QList<PageItem> lines = textsOf(layOutCase(c));
     ASSERT_EQ(lines.size(), 2);  // the row, twice
     for (const PageItem& line : lines) {
         EXPECT_EQ(line.text, text);
-        EXPECT_NEAR(line.baseline.x(), 5 + (box - kerned / kUnitsPerMm) / 2, 1e-6);
-        EXPECT_FALSE(line.clipped);
+        expectShapedAsAlone(line, c.box);
     }
 }
 
@@ -244,21 +248,10 @@ TEST(BrokenLinesTest, ATextShownWholeTheFirstTimeIsDrawnFromTheGlyphsItWasMeasur
         ASSERT_EQ(texts.size(), 2);
         for (const PageItem& text : texts) {
             EXPECT_EQ(text.text, c.text);
-            ASSERT_FALSE(text.glyphs.isEmpty());
-            const Shaped alone = shapeAlone(text.text, text.font);
-            QList<quint32> glyphs;
-            for (const QGlyphRun& run : text.glyphs) glyphs += run.glyphIndexes();
-            EXPECT_EQ(glyphs, alone.glyphs);
-            const double room = c.box.width - alone.width / kUnitsPerMm;
-            double x = 5 + c.box.x;
-            if (c.box.align == Align::Center) x += std::max(0.0, room / 2);
-            if (c.box.align == Align::Right) x += std::max(0.0, room);
-            EXPECT_NEAR(text.baseline.x(), x, 1e-6);
-            EXPECT_EQ(text.clipped, room < 0);
+            expectShapedAsAlone(text, c.box);
         }
-        Page asTexts = report.pages[0];
-        for (PageItem& item : asTexts.items) item.glyphs.clear();
-        EXPECT_TRUE(pageImage(report.pages[0], report.width, report.height, 300) ==
-                    pageImage(asTexts, report.width, report.height, 300));
+        expectLooksAsDrawnFromTexts(report);
     }
 }
+
+}  // namespace
