@@ -166,13 +166,20 @@ struct MeasuredFont {
         // before inside a number or a word: a zero-width space after each marks the place,
         // and leaves the shown text again.
         QString marked;
-        marked.reserve(paragraph.size() + paragraph.size() / 4);
-        for (qsizetype i = 0; i < paragraph.size(); ++i) {
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i + 1 < paragraph.size(); ++i) {
             const QChar c = paragraph[i];
-            marked += c;
-            const bool next = i + 1 < paragraph.size() && paragraph[i + 1] != u' ';
-            if (next && (c == u',' || c == u'(' || c == u')')) marked += kBreak;
+            if ((c == u',' || c == u'(' || c == u')') && paragraph[i + 1] != u' ') {
+                if (marked.isEmpty()) marked.reserve(paragraph.size() + paragraph.size() / 4);
+                marked.append(QStringView(paragraph).sliced(copied, i + 1 - copied))
+                    .append(kBreak);
+                copied = i + 1;
+            }
         }
+        if (copied == 0)
+            marked = paragraph;
+        else
+            marked.append(QStringView(paragraph).sliced(copied));
         QList<Line> out;
         QTextLayout layout(marked, font, const_cast<QPaintDevice*>(measuringDevice()));
         QTextOption option;
@@ -485,10 +492,15 @@ struct BandContent::Impl {
         const QRectF box(o.x, o.y, o.width, o.height);
 
         QStringList paragraphs;
-        QString normalised = text;
-        normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        paragraphs = normalised.split(u'\n');
-        if (!o.wrap) paragraphs = paragraphs.mid(0, 1);
+        if (std::none_of(text.cbegin(), text.cend(),
+                         [](QChar c) { return c == u'\r' || c == u'\n'; })) {
+            paragraphs.append(text);  // most texts are one paragraph
+        } else {
+            QString normalised = text;
+            normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            paragraphs = normalised.split(u'\n');
+            if (!o.wrap) paragraphs = paragraphs.mid(0, 1);
+        }
 
         QList<Atom> atoms;
         double y = 0;  // units from the box's top
