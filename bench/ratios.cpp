@@ -31,7 +31,7 @@ void RatioReporter::Finalize() {
         const auto f = times_.find(r.figure), b = times_.find(r.baseline);
         if (f == times_.end() || b == times_.end() || b->second.ms <= 0) continue;
         const double ratio = f->second.ms / b->second.ms;
-        std::printf("%s %.1f ms against %s %.1f ms: %.2fx (target at most %.1fx%s)\n",
+        std::printf("%s %.1f ms against %s %.1f ms: %.2fx (target at most %gx%s)\n",
                     r.figure.c_str(), f->second.ms, r.baseline.c_str(), b->second.ms, ratio,
                     r.target, ratio <= r.target ? ", met" : ", not met");
     }

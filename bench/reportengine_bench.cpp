@@ -533,7 +533,7 @@ int main(int argc, char** argv) {
     ensureDatabase();
     zxbench::initializeInterleaved(argc, argv);
     zxbench::runWithRatios(
-        {{"reportToPdf/min_time:1.000/repeats:7", "formBaseline/min_time:1.000/repeats:7", 1.1}});
+        {{"reportToPdf/min_time:1.000/repeats:7", "formBaseline/min_time:1.000/repeats:7", 1.05}});
     benchmark::Shutdown();
     if (!qEnvironmentVariableIsSet("ZX_BENCH_NO_SCALE")) runScale(sizes);
     if (!qEnvironmentVariableIsSet("ZX_BENCH_NO_PREVIEW")) runCounting();

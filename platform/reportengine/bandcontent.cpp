@@ -37,6 +37,9 @@ const QPaintDevice* measuringDevice() {
 // statement included); longer ones are measured and broken afresh.
 constexpr qsizetype kRepeatedLength = 60;
 
+// Marks a place a text without blanks may break at; never shown.
+constexpr QChar kBreak(0x200B);
+
 double toMm(double units) {
     return units / kUnitsPerMm;
 }
@@ -59,17 +62,25 @@ struct MeasuredFont {
     };
     // `drawn`: the text is shown as it is (not a paragraph about to be broken into lines).
     Shown measure(const QString& text, bool drawn) {
-        if (text.size() > kRepeatedLength) return {metrics.horizontalAdvance(text), {}};
+        if (text.size() > kRepeatedLength) {
+            // A long paragraph that fits its box is measured to know it, then shown: once.
+            if (text != lastLong) {
+                lastLong = text;
+                lastLongWidth = metrics.horizontalAdvance(text);
+            }
+            return {lastLongWidth, {}};
+        }
         Measure& m = known(text, drawn);
-        if (std::isnan(m.width)) m.width = metrics.horizontalAdvance(text);
+        if (std::isnan(m.width)) {
+            // Shown before it was ever measured: shaped once, to be measured and drawn.
+            if (drawn && m.glyphs.isEmpty() && !text.isEmpty()) {
+                Shown shown = shape(text);
+                m.width = shown.width;
+                return shown;
+            }
+            m.width = metrics.horizontalAdvance(text);
+        }
         return {m.width, m.glyphs};
-    }
-
-    // The glyphs of a line drawn where its width changes nothing (see Line::wellWithin): it is
-    // not measured.
-    QList<QGlyphRun> glyphsOf(const QString& text) {
-        if (text.size() > kRepeatedLength) return {};
-        return known(text, true).glyphs;
     }
 
     // What is known of a short text, its width not yet when it is NaN; a text drawn the second
@@ -81,17 +92,20 @@ struct MeasuredFont {
             if (measures.size() > 20000) measures.clear();
             it = measures.insert(text, Measure{std::numeric_limits<double>::quiet_NaN(), 0, {}});
         }
-        if (drawn && ++it->drawn == 2 && !text.isEmpty()) it->glyphs = shape(text);
+        if (drawn && ++it->drawn == 2 && !text.isEmpty()) it->glyphs = shape(text).glyphs;
         return *it;
     }
 
     double width(const QString& text) { return measure(text, false).width; }
 
     // Whether a paragraph shown whole fits in `boxWidth`. A long one whose characters' own
-    // widths add up to far more than the box cannot fit whatever kerning takes off, and is not
-    // shaped to be measured: it is shaped once, to be broken into lines.
-    bool fits(const QString& paragraph, double boxWidth) {
-        if (paragraph.size() > kRepeatedLength && leastWidth(paragraph) > 1.5 * boxWidth)
+    // widths add up to more than the box is not shaped to be measured: the layout that breaks
+    // it into lines shapes it once, and leaves it one line if kerning makes it fit. Blanks it
+    // begins with count where it breaks but not where it is shown whole, so only far more than
+    // the box is sure not to fit then.
+    bool fits(const QString& paragraph, double boxWidth, bool leadingBlanks) {
+        if (paragraph.size() > kRepeatedLength &&
+            leastWidth(paragraph) > (leadingBlanks ? 1.5 : 1.0) * boxWidth)
             return false;
         return width(paragraph) <= boxWidth;
     }
@@ -114,74 +128,140 @@ struct MeasuredFont {
         return sum;
     }
 
-    // A line of a broken paragraph: its shown text, and whether the layout placed it well
-    // within the box: of printable Latin-1 characters, broken at no mark, its width in the
-    // paragraph half an em or more short of the box. Shaped alone it cannot be wider than the
-    // box then (only kerning with what follows it in the paragraph differs, by far less), so
-    // drawn from the left it needs no measure.
+    // A line of a broken paragraph: its shown text and, when it is to be drawn, its width and
+    // glyphs as the layout that broke the paragraph shaped them (baseline at y 0, its first
+    // glyph at x 0), so that it is shaped neither to be measured nor to be drawn.
     struct Line {
         QString text;
-        bool wellWithin = false;
+        double width = 0;
+        QList<QGlyphRun> glyphs;
     };
 
-    // Where a paragraph too wide for its box breaks: each line. Short paragraphs (a process
-    // name, a user) repeat from row to row and are broken once.
-    QList<Line> lines(const QString& paragraph, double boxWidth) {
+    // Where a paragraph too wide for its box breaks: each line, shaped to be drawn when
+    // `drawing`. Short paragraphs (a process name, a user) repeat from row to row and are
+    // broken once, and shaped once when they are first drawn; a few thousand of them keep
+    // their glyphs.
+    QList<Line> lines(const QString& paragraph, double boxWidth, bool drawing) {
         const bool keep = paragraph.size() <= kRepeatedLength;
         const auto key = qMakePair(paragraph, boxWidth);
         if (keep) {
-            if (const auto it = breaks.constFind(key); it != breaks.constEnd()) return *it;
+            if (const auto it = breaks.constFind(key); it != breaks.constEnd()) {
+                if (!drawing || it->shaped) return it->lines;
+            }
         }
+        const QList<Line> out = breakLines(paragraph, boxWidth, drawing);
+        if (keep) {
+            if (breaks.size() > 20000 || shapedBreaks > 2000) {
+                breaks.clear();
+                shapedBreaks = 0;
+            }
+            breaks.insert(key, Broken{out, drawing});
+            if (drawing) ++shapedBreaks;
+        }
+        return out;
+    }
+
+    QList<Line> breakLines(const QString& paragraph, double boxWidth, bool drawing) const {
         // Long texts without blanks (SQL value lists) break after a comma or a parenthesis
         // before inside a number or a word: a zero-width space after each marks the place,
         // and leaves the shown text again.
-        constexpr QChar kBreak(0x200B);
         QString marked;
-        marked.reserve(paragraph.size() + paragraph.size() / 4);
-        for (qsizetype i = 0; i < paragraph.size(); ++i) {
+        qsizetype copied = 0;
+        for (qsizetype i = 0; i + 1 < paragraph.size(); ++i) {
             const QChar c = paragraph[i];
-            marked += c;
-            const bool next = i + 1 < paragraph.size() && paragraph[i + 1] != u' ';
-            if (next && (c == u',' || c == u'(' || c == u')')) marked += kBreak;
+            if ((c == u',' || c == u'(' || c == u')') && paragraph[i + 1] != u' ') {
+                if (marked.isEmpty()) marked.reserve(paragraph.size() + paragraph.size() / 4);
+                marked.append(QStringView(paragraph).sliced(copied, i + 1 - copied))
+                    .append(kBreak);
+                copied = i + 1;
+            }
         }
+        if (copied == 0)
+            marked = paragraph;
+        else
+            marked.append(QStringView(paragraph).sliced(copied));
         QList<Line> out;
         QTextLayout layout(marked, font, const_cast<QPaintDevice*>(measuringDevice()));
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
+        // The glyphs it shapes to break the lines are kept to draw them, not shaped again.
+        layout.setCacheEnabled(drawing);
         layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(boxWidth);
-            const QString text = marked.mid(line.textStart(), line.textLength());
-            Line shown{QString(text).remove(kBreak).trimmed()};
-            shown.wellWithin = !text.contains(kBreak) && leastWidth(shown.text) > 0 &&
-                               line.naturalTextWidth() + font.pixelSize() / 2.0 <= boxWidth;
-            out.append(shown);
-        }
         layout.endLayout();
-        if (keep) {
-            if (breaks.size() > 20000) breaks.clear();
-            breaks.insert(key, out);
+        const auto hidden = [&](qsizetype i) {
+            return marked[i].isSpace() || marked[i] == kBreak;
+        };
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            const QTextLine line = layout.lineAt(l);
+            // The line without the blanks and marks at its ends.
+            qsizetype from = line.textStart(), to = from + line.textLength();
+            while (from < to && hidden(from)) ++from;
+            while (to > from && hidden(to - 1)) --to;
+            Line shown{marked.mid(from, to - from).remove(kBreak)};
+            if (drawing && from < to) {
+                // The line's advance leaves out the blanks it ends with; a paragraph's first
+                // line may begin with some.
+                const double left =
+                    from > line.textStart() ? line.cursorToX(static_cast<int>(from)) : line.x();
+                shown.width = line.horizontalAdvance() - (left - line.x());
+                shown.glyphs =
+                    glyphsBetween(marked, line, from, to, QPointF(left, line.y() + line.ascent()));
+            }
+            out.append(shown);
         }
         return out;
     }
 
-    // A line's glyphs as the layout shapes it, its baseline at y 0.
-    QList<QGlyphRun> shape(const QString& text) const {
+    // The glyphs of the characters [from, to) of a laid-out line but its marks, moved so that
+    // `origin` is at 0: one run for each font in turn, as a string is drawn.
+    static QList<QGlyphRun> glyphsBetween(const QString& marked, const QTextLine& line,
+                                          qsizetype from, qsizetype to, QPointF origin) {
+        QList<QGlyphRun> runs;
+        for (qsizetype start = from; start < to;) {
+            qsizetype end = start;
+            while (end < to && marked[end] != kBreak) ++end;
+            if (end > start) {
+                for (const QGlyphRun& run :
+                     line.glyphRuns(static_cast<int>(start), static_cast<int>(end - start))) {
+                    QList<QPointF> at = run.positions();
+                    for (QPointF& p : at) p -= origin;
+                    if (!runs.isEmpty() && runs.last().rawFont() == run.rawFont()) {
+                        QGlyphRun& last = runs.last();
+                        last.setGlyphIndexes(last.glyphIndexes() + run.glyphIndexes());
+                        last.setPositions(last.positions() + at);
+                    } else {
+                        QGlyphRun moved = run;
+                        moved.setPositions(at);
+                        runs.append(moved);
+                    }
+                }
+            }
+            start = end + 1;
+        }
+        return runs;
+    }
+
+    // A text's width and glyphs as the layout shapes it on one line, its baseline at y 0.
+    Shown shape(const QString& text) const {
         QTextLayout layout(text, font, const_cast<QPaintDevice*>(measuringDevice()));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
         layout.setTextOption(option);
+        layout.setCacheEnabled(true);  // its glyphs are read once it is laid out
         layout.beginLayout();
         const QTextLine line = layout.createLine();
         layout.endLayout();
-        QList<QGlyphRun> runs = layout.glyphRuns();
-        for (QGlyphRun& run : runs) {
+        Shown out{line.horizontalAdvance(), layout.glyphRuns()};
+        for (QGlyphRun& run : out.glyphs) {
             QList<QPointF> at = run.positions();
             for (QPointF& p : at) p.ry() -= line.ascent();
             run.setPositions(at);
         }
-        return runs;
+        return out;
     }
 
     FontChoice fontChoice;
@@ -193,7 +273,15 @@ struct MeasuredFont {
         QList<QGlyphRun> glyphs;
     };
     QHash<QString, Measure> measures;
-    QHash<QPair<QString, double>, QList<Line>> breaks;
+    // A short paragraph's lines, with their glyphs once it has been drawn.
+    struct Broken {
+        QList<Line> lines;
+        bool shaped = false;
+    };
+    QHash<QPair<QString, double>, Broken> breaks;
+    int shapedBreaks = 0;
+    QString lastLong;  // the long text measured last, and its width
+    double lastLongWidth = 0;
     std::vector<double> latin1Widths;  // -1 where leastWidth does not know the width
 };
 
@@ -404,21 +492,28 @@ struct BandContent::Impl {
         const QRectF box(o.x, o.y, o.width, o.height);
 
         QStringList paragraphs;
-        QString normalised = text;
-        normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        paragraphs = normalised.split(u'\n');
-        if (!o.wrap) paragraphs = paragraphs.mid(0, 1);
+        if (std::none_of(text.cbegin(), text.cend(),
+                         [](QChar c) { return c == u'\r' || c == u'\n'; })) {
+            paragraphs.append(text);  // most texts are one paragraph
+        } else {
+            QString normalised = text;
+            normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            paragraphs = normalised.split(u'\n');
+            if (!o.wrap) paragraphs = paragraphs.mid(0, 1);
+        }
 
         QList<Atom> atoms;
         double y = 0;  // units from the box's top
         for (const QString& paragraph : std::as_const(paragraphs)) {
             QList<MeasuredFont::Line> lines;
             const QString whole = o.wrap ? paragraph.trimmed() : paragraph;
-            if (!o.wrap || measured.fits(whole, boxWidth)) {
+            const bool broken =
+                o.wrap && !measured.fits(whole, boxWidth,
+                                         !paragraph.isEmpty() && paragraph.front().isSpace());
+            if (broken)
+                lines = measured.lines(paragraph, boxWidth, drawing);
+            else
                 lines.append({whole});
-            } else {
-                lines = measured.lines(paragraph, boxWidth);
-            }
             for (const MeasuredFont::Line& line : std::as_const(lines)) {
                 const QString& shown = line.text;
                 if (!shown.isEmpty()) {
@@ -428,9 +523,8 @@ struct BandContent::Impl {
                     atom.item.kind = PageItem::Kind::Text;
                     if (drawing) {
                         const MeasuredFont::Shown measure =
-                            line.wellWithin && o.align == Align::Left
-                                ? MeasuredFont::Shown{0, measured.glyphsOf(shown)}
-                                : measured.measure(shown, true);
+                            broken ? MeasuredFont::Shown{line.width, line.glyphs}
+                                   : measured.measure(shown, true);
                         double x = 0;
                         if (o.align == Align::Center) x = (boxWidth - measure.width) / 2;
                         if (o.align == Align::Right) x = boxWidth - measure.width;

@@ -28,8 +28,9 @@ struct PageItem {
     QLineF line;           // Line
     double lineWidth = 0;
     QImage picture;  // Picture, decoded (null while counting, or when it cannot be decoded)
-    // Text: the glyphs of a line the report showed before, as the layout shaped them (baseline
-    // at y 0, layout units); empty when the line is to be shaped as it is drawn.
+    // Text: the line's glyphs as the layout shaped them to break or measure it (baseline at y 0,
+    // layout units); empty when the line is to be shaped as it is drawn (a text measured before,
+    // but not yet shown twice).
     QList<QGlyphRun> glyphs;
 };
 
