@@ -625,25 +625,32 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
     exportando_ = true;
     exportacionCancelada_ = false;
     const QString titulo = Label3->text();
-    Label3->setText(QStringLiteral("GENERANDO PDF"));
-    Label6->setVisible(false);
-    cmdCancelarExportacion->setVisible(true);
-    // Only the wait panel takes the operator's input meanwhile.
-    cuerpo_->setEnabled(false);
-    frmEspera->move(px(120), px(1920));
-    MuestraEspera(true);
+    bool esperando = false;
     reportengine::PdfWriting seguimiento;
-    seguimiento.progress = [this](int hechas, int total) {
+    seguimiento.progress = [&](int hechas, int total) {
+        // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
+        if (reportengine::pdfThreads(total) == 1 && !esperando) return;
+        if (!esperando) {
+            esperando = true;
+            Label6->setVisible(false);
+            cmdCancelarExportacion->setVisible(true);
+            // Only the wait panel takes the operator's input meanwhile.
+            cuerpo_->setEnabled(false);
+            frmEspera->move(px(120), px(1920));
+        }
         Label3->setText(QStringLiteral("GENERANDO PDF: página %1 de %2").arg(hechas).arg(total));
+        MuestraEspera(true);
         ui::op().doEvents();
     };
     seguimiento.cancelled = [this] { return exportacionCancelada_; };
     const bool exportado = eMailAux::ExportaReporte(archAdjunto, pdf, 31, motivo, seguimiento);
-    MuestraEspera(false);
-    cmdCancelarExportacion->setVisible(false);
-    Label6->setVisible(true);
-    Label3->setText(titulo);
-    cuerpo_->setEnabled(true);
+    if (esperando) {
+        MuestraEspera(false);
+        cmdCancelarExportacion->setVisible(false);
+        Label6->setVisible(true);
+        Label3->setText(titulo);
+        cuerpo_->setEnabled(true);
+    }
     exportando_ = false;
     return exportado;
 }
@@ -776,8 +783,9 @@ bool FrmEnviar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmEnviar::Form_KeyDown(int KeyCode, int) {
-    // One send at a time, and no lookup changes its recipients while it runs.
-    if (EnvioEnCurso) return;
+    // One send at a time, and no lookup changes its recipients while it runs; nothing is sent
+    // or looked up while the report's PDF is made.
+    if (EnvioEnCurso || exportando_) return;
     // Only the send and the lookup: F5 never leaves the dialog.
     if (modoEmail()) {
         if (KeyCode == kF2) {

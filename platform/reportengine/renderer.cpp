@@ -108,6 +108,9 @@ constexpr int kFewPages = 24;
 // No thread gets fewer pages than this.
 constexpr int kPagesAThread = 12;
 constexpr int kMostThreads = 8;
+// libqpdf holds every object of the joined file until it is written, some 20 KB a page: past
+// this many pages the parts are not joined, and the memory stays independent of the rows.
+constexpr int kMostJoinedPages = 2000;
 
 [[noreturn]] void cannotWrite(const QString& path, const QString& why) {
     fail(err::WriteFailed, QStringLiteral("No se puede escribir %1: %2").arg(path, why));
@@ -271,7 +274,7 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
 }  // namespace
 
 int pdfThreads(int pages) {
-    if (pages < kFewPages) return 1;
+    if (pages < kFewPages || pages > kMostJoinedPages) return 1;
     const int cores = std::max(1, QThread::idealThreadCount());
     return std::clamp(pages / kPagesAThread, 1, std::min(cores, kMostThreads));
 }

@@ -38,8 +38,9 @@ struct PdfWriting {
     std::function<void(int page)> pageDrawn;
 };
 
-// The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8, and one for a
-// report of few pages, where joining the parts would cost more than drawing them apart saves.
+// The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8; one for a
+// report of few pages, where joining the parts would cost more than drawing them apart saves,
+// and one for a report of so many that joining them would hold too much memory.
 int pdfThreads(int pages);
 
 // Writes the report as a PDF. The page count is found first; then each thread lays out and

@@ -240,12 +240,14 @@ TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
                            QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
 }
 
-TEST(PdfThreadsTest, AFewPagesGoOnOneThreadManyOnTheCoresUpToEight) {
+// A few pages, or so many that their join would hold too much memory, go on one thread.
+TEST(PdfThreadsTest, AFewPagesOrAGreatManyGoOnOneThreadTheRestOnTheCoresUpToEight) {
     const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
     EXPECT_EQ(pdfThreads(1), 1);
     EXPECT_EQ(pdfThreads(5), 1);
-    EXPECT_EQ(pdfThreads(100000), cores);
-    for (int pages = 1; pages < 2000; ++pages) ASSERT_LE(pdfThreads(pages), pdfThreads(pages + 1));
+    EXPECT_EQ(pdfThreads(600), cores);
+    EXPECT_EQ(pdfThreads(100000), 1);
+    for (int pages = 1; pages < 600; ++pages) ASSERT_LE(pdfThreads(pages), pdfThreads(pages + 1));
 }
 
 // A file that cannot be written, a thread that fails and an export the operator stops: each
