@@ -18,10 +18,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
                 continue;
             }
         }
-        const double ms =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double ms = run.GetAdjustedRealTime() / unit * 1e3;
+        const double processorMs = run.GetAdjustedCPUTime() / unit * 1e3;
         Time& t = times_[run.run_name.str()];
-        if (rank >= t.rank) t = {ms, rank};
+        if (rank >= t.rank) t = {ms, processorMs, rank};
     }
 }
 
@@ -30,10 +31,14 @@ void RatioReporter::Finalize() {
     for (const Ratio& r : ratios_) {
         const auto f = times_.find(r.figure), b = times_.find(r.baseline);
         if (f == times_.end() || b == times_.end() || b->second.ms <= 0) continue;
-        const double ratio = f->second.ms / b->second.ms;
-        std::printf("%s %.1f ms against %s %.1f ms: %.2fx (target at most %gx%s)\n",
-                    r.figure.c_str(), f->second.ms, r.baseline.c_str(), b->second.ms, ratio,
-                    r.target, ratio <= r.target ? ", met" : ", not met");
+        const double figure = r.processorTime ? f->second.processorMs : f->second.ms;
+        const double baseline = r.processorTime ? b->second.processorMs : b->second.ms;
+        if (baseline <= 0) continue;
+        const double ratio = figure / baseline;
+        std::printf("%s%s %.1f ms against %s %.1f ms: %.2fx (target at most %gx%s)\n",
+                    r.processorTime ? "processor time of " : "", r.figure.c_str(), figure,
+                    r.baseline.c_str(), baseline, ratio, r.target,
+                    ratio <= r.target ? ", met" : ", not met");
     }
     std::fflush(stdout);
 }

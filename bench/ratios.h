@@ -14,6 +14,9 @@ struct Ratio {
     std::string figure;    // benchmark name, as printed
     std::string baseline;  // benchmark name, as printed
     double target = 0;     // at most this many times the baseline
+    // Compares the processor time of the whole process (benchmarks measured with
+    // MeasureProcessCPUTime) instead of the wall time.
+    bool processorTime = false;
 };
 
 // The console output, followed by each figure against its baseline (the median when the run
@@ -27,6 +30,7 @@ public:
 private:
     struct Time {
         double ms = 0;
+        double processorMs = 0;
         int rank = 0;  // median 3, mean 2, a single run 1
     };
     std::vector<Ratio> ratios_;

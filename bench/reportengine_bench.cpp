@@ -1,11 +1,12 @@
 // The error-log report over three million AUX_ERR rows like the ones the suite's programs log
 // (descriptions of 4 to 40 words, SQL texts of 1 to 4 lines), through the program's own form.
 //
-// reportToPdf: one day's errors (5,040 rows) to a PDF, against formBaseline: the same query
-// through the sqlite3 C API and a bare QPdfWriter drawing the same texts with the same fonts
-// (the report's header, the page header's titles and rule, each row's seven texts wrapped where
-// the form wraps them, the page footer's rule and "Página n de N"), repeated for a steady
-// median.
+// reportToPdf: one day's errors (5,040 rows) to a PDF on one thread, against formBaseline: the
+// same query through the sqlite3 C API and a bare QPdfWriter drawing the same texts with the
+// same fonts (the report's header, the page header's titles and rule, each row's seven texts
+// wrapped where the form wraps them, the page footer's rule and "Página n de N"), repeated for
+// a steady median. reportToPdfOnCores: the same report drawn in page ranges on 4 threads and
+// joined, against the same baseline in wall time and in the processor time of the process.
 //
 // Then the scale: 200,000, 1,000,000 and 3,000,000 selected rows (or the counts given as
 // --rows=N,N...), each road in a child process of its own: the report written to a saved
@@ -102,16 +103,19 @@ double processorSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void reportToPdf(benchmark::State& state) {
+// The day's report to a PDF drawn on `threads` threads.
+void reportToPdfOn(benchmark::State& state, int threads) {
     useBenchDatabase();
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("reporte.pdf"));
     long rows = 0, pages = 0;
+    reportengine::PdfWriting writing;
+    writing.threads = threads;
     for (auto _ : state) {
         const auto doc = reportengine::buildDocument(request(kSelection),
                                                      reportengine::Logon{kDatabase, "sa", ""});
         reportengine::PagedReport report(doc);
-        reportengine::writePdf(report, pdf);
+        reportengine::writePdf(report, pdf, writing);
         rows = doc.data.rows.size();
         pages = report.pageCount();
     }
@@ -119,10 +123,18 @@ void reportToPdf(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages);
     // The PDF kept where ZX_BENCH_PDF says, to compare its text from one build to another.
     const QString keep = qEnvironmentVariable("ZX_BENCH_PDF");
-    if (!keep.isEmpty()) {
+    if (!keep.isEmpty() && threads == 1) {
         QFile::remove(keep);
         QFile::copy(pdf, keep);
     }
+}
+
+void reportToPdf(benchmark::State& state) {
+    reportToPdfOn(state, 1);
+}
+
+void reportToPdfOnCores(benchmark::State& state) {
+    reportToPdfOn(state, 4);
 }
 
 // The engine's own query text and values, so that both sides ask SQLite the same.
@@ -293,15 +305,25 @@ void formBaseline(benchmark::State& state) {
 }
 
 // Seven repetitions of at least a second each: the median steadies the ratio on a busy machine.
+// The processor time of the whole process on every side, so that the threads' is counted.
 BENCHMARK(formBaseline)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->Repetitions(7)
+    ->MeasureProcessCPUTime()
     ->ReportAggregatesOnly();
 BENCHMARK(reportToPdf)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->Repetitions(7)
+    ->MeasureProcessCPUTime()
+    ->ReportAggregatesOnly();
+BENCHMARK(reportToPdfOnCores)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(7)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->ReportAggregatesOnly();
 
 // The pages of a PDF as the writer wrote them, each a "/Type /Page" object; read a piece at a
@@ -532,8 +554,12 @@ int main(int argc, char** argv) {
     const QList<int> sizes = scaleSizes(&argc, argv);
     ensureDatabase();
     zxbench::initializeInterleaved(argc, argv);
-    zxbench::runWithRatios(
-        {{"reportToPdf/min_time:1.000/repeats:7", "formBaseline/min_time:1.000/repeats:7", 1.05}});
+    const std::string baseline = "formBaseline/min_time:1.000/repeats:7/process_time";
+    const std::string onCores =
+        "reportToPdfOnCores/min_time:1.000/repeats:7/process_time/real_time";
+    zxbench::runWithRatios({{"reportToPdf/min_time:1.000/repeats:7/process_time", baseline, 1.05},
+                            {onCores, baseline, 0.35},
+                            {onCores, baseline, 1.0, true}});
     benchmark::Shutdown();
     if (!qEnvironmentVariableIsSet("ZX_BENCH_NO_SCALE")) runScale(sizes);
     if (!qEnvironmentVariableIsSet("ZX_BENCH_NO_PREVIEW")) runCounting();

@@ -32,6 +32,9 @@ packages=(
   qt6-translations-l10n
   # the text of a PDF, for report tests
   poppler-utils
+  # joining the parts of a PDF drawn on several threads (libqpdf); qpdf checks the joined file
+  # in tests
+  libqpdf-dev qpdf
   # printing: Qt's print support with its CUPS plugin, libcups for the printer output's questions
   # to the spooler, and the spooler itself (cupsd) that the printing tests start privately
   libqt6printsupport6 libcups2-dev cups-daemon

@@ -60,12 +60,12 @@ QString NombreArchivoTemporal(const QString& Nombre, const QString& Extension) {
     return NombreArchivoTemporal(nombre, extension);
 }
 
-bool ExportaReporte(const QString& Reporte, const QString& Archivo, long Formato,
-                    QString* Motivo) {
+bool ExportaReporte(const QString& Reporte, const QString& Archivo, long Formato, QString* Motivo,
+                    const reportengine::PdfWriting& Seguimiento) {
     if (Motivo) Motivo->clear();
     if (!reporteEncontrado(Reporte)) return false;
     try {
-        reportengine::exportReport(Reporte, Archivo, Formato);
+        reportengine::exportReport(Reporte, Archivo, Formato, Seguimiento);
     } catch (const vb::VbError& e) {
         if (Motivo) *Motivo = e.Description;
         return false;

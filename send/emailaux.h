@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/reportengine/renderer.h"
+
 #include <QString>
 
 // The mail module's procedures: temporary file names, the export of a report file for
@@ -16,9 +18,10 @@ QString NombreArchivoTemporal(const QString& Nombre, const QString& Extension);
 // Exports the saved report at `Reporte` to `Archivo` in the export format `Formato` (31 is
 // PDF), asking nothing. A missing report is told to the operator and gives false with an
 // empty `Motivo`; any other failure gives false with its description in `Motivo`. True when
-// the file was written.
+// the file was written. `Seguimiento` is told the pages written and may stop the export (see
+// reportengine::writePdf).
 bool ExportaReporte(const QString& Reporte, const QString& Archivo, long Formato,
-                    QString* Motivo = nullptr);
+                    QString* Motivo = nullptr, const reportengine::PdfWriting& Seguimiento = {});
 
 // The same export for a document the program printed to a file: a missing report is told;
 // an export that fails asks the operator (Abort, Retry, Ignore) and Retry runs it again.

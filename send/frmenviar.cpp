@@ -245,6 +245,9 @@ void FrmEnviar::creaControles() {
     Label6 = nuevaEtiqueta(
         frmEspera, QStringLiteral("Label6"),
         QStringLiteral("Al enviar mensaje, el sistema pedirá que tenga abierto WhatsApp Web"));
+    cmdCancelarExportacion = new QPushButton(QStringLiteral("Cancelar"), frmEspera);
+    cmdCancelarExportacion->setObjectName(QStringLiteral("cmdCancelarExportacion"));
+    cmdCancelarExportacion->setVisible(false);
     // Hides the frames under it while a file goes up.
     frmEspera->setAutoFillBackground(true);
 }
@@ -325,6 +328,7 @@ void FrmEnviar::colocaControles() {
     espera->addWidget(Label4);
     espera->addWidget(Label3);
     espera->addWidget(Label6);
+    espera->addWidget(cmdCancelarExportacion, 0, Qt::AlignHCenter);
     // Over the frames, not under the body that holds them.
     frmEspera->raise();
 
@@ -332,6 +336,8 @@ void FrmEnviar::colocaControles() {
 }
 
 void FrmEnviar::conectaControles() {
+    connect(cmdCancelarExportacion, &QPushButton::clicked, this,
+            [this] { exportacionCancelada_ = true; });
     for (QRadioButton* o : optMetodoEnvio)
         connect(o, &QRadioButton::clicked, this,
                 [this, o] { optMetodoEnvio_Click(o->property("Index").toInt()); });
@@ -580,12 +586,19 @@ void FrmEnviar::Form_Load() {
              if (!vb::Holds(archAdjunto, QStringLiteral(".RPT"))) return;
              const QString pdf = eMailAux::NombreArchivoTemporal(QString(), QStringLiteral("PDF"));
              QString motivo;
-             if (eMailAux::ExportaReporte(archAdjunto, pdf, 31, &motivo)) {
+             if (exportaConEspera(pdf, &motivo)) {
                  // The report file was only the way to the PDF.
                  QFile::remove(archAdjunto);
                  archAdjunto = pdf;
                  txtAttach->setText(pdf);
                  pdfExportado_ = pdf;
+                 return;
+             }
+             if (exportacionCancelada_) {
+                 // The operator chose to send no report: neither file is kept.
+                 QFile::remove(archAdjunto);
+                 archAdjunto.clear();
+                 lblProgress->setText(motivo);
                  return;
              }
              // No PDF, no attachment: the operator is told rather than sending nothing.
@@ -606,6 +619,40 @@ void FrmEnviar::Form_Load() {
                  SetTexto(QStringLiteral("De"), CuentaEnvio.De);
          },
          [&] { campo(QStringLiteral("Mensaje"))->setVisible(true); }});
+}
+
+bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
+    exportando_ = true;
+    exportacionCancelada_ = false;
+    const QString titulo = Label3->text();
+    bool esperando = false;
+    reportengine::PdfWriting seguimiento;
+    seguimiento.progress = [&](int hechas, int total) {
+        // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
+        if (reportengine::pdfThreads(total) == 1 && !esperando) return;
+        if (!esperando) {
+            esperando = true;
+            Label6->setVisible(false);
+            cmdCancelarExportacion->setVisible(true);
+            // Only the wait panel takes the operator's input meanwhile.
+            cuerpo_->setEnabled(false);
+            frmEspera->move(px(120), px(1920));
+        }
+        Label3->setText(QStringLiteral("GENERANDO PDF: página %1 de %2").arg(hechas).arg(total));
+        MuestraEspera(true);
+        ui::op().doEvents();
+    };
+    seguimiento.cancelled = [this] { return exportacionCancelada_; };
+    const bool exportado = eMailAux::ExportaReporte(archAdjunto, pdf, 31, motivo, seguimiento);
+    if (esperando) {
+        MuestraEspera(false);
+        cmdCancelarExportacion->setVisible(false);
+        Label6->setVisible(true);
+        Label3->setText(titulo);
+        cuerpo_->setEnabled(true);
+    }
+    exportando_ = false;
+    return exportado;
 }
 
 void FrmEnviar::CargaMensaje() {
@@ -678,6 +725,12 @@ void FrmEnviar::Unload() {
 }
 
 void FrmEnviar::closeEvent(QCloseEvent* event) {
+    if (exportando_) {
+        // Closing while the report's PDF is made cancels it; the dialog stays.
+        exportacionCancelada_ = true;
+        event->ignore();
+        return;
+    }
     if (saleDuranteEnvio()) {
         event->ignore();
         return;
@@ -695,6 +748,11 @@ bool FrmEnviar::saleDuranteEnvio() {
 }
 
 void FrmEnviar::reject() {
+    if (exportando_) {
+        // Escape while the report's PDF is made cancels it.
+        exportacionCancelada_ = true;
+        return;
+    }
     // Escape leaves through the exit button of the current mode.
     if (modoEmail())
         cmdExit_Click();
@@ -725,8 +783,9 @@ bool FrmEnviar::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmEnviar::Form_KeyDown(int KeyCode, int) {
-    // One send at a time, and no lookup changes its recipients while it runs.
-    if (EnvioEnCurso) return;
+    // One send at a time, and no lookup changes its recipients while it runs; nothing is sent
+    // or looked up while the report's PDF is made.
+    if (EnvioEnCurso || exportando_) return;
     // Only the send and the lookup: F5 never leaves the dialog.
     if (modoEmail()) {
         if (KeyCode == kF2) {

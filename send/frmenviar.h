@@ -147,6 +147,7 @@ public:
     QLabel* Label4;
     QLabel* Label3;
     QLabel* Label6;
+    QPushButton* cmdCancelarExportacion;  // on the wait panel while a report's PDF is made
 
     void setVisible(bool visible) override;
 
@@ -180,6 +181,9 @@ private:
     bool saleDuranteEnvio();
     // After a send: the way out taken during it.
     void trasEnvio();
+    // The attachment's report exported to `pdf` under the wait panel, which tells the pages
+    // written and lets the operator cancel; whether the PDF was written.
+    bool exportaConEspera(const QString& pdf, QString* motivo);
 
     // The picture beside its texts and buttons, or under them on a narrow screen.
     void acomodaImagen();
@@ -193,4 +197,6 @@ private:
     bool unloading_ = false;
     QString pdfExportado_;          // the PDF the load made, deleted at unload
     bool salidaPendiente_ = false;  // left during a send: leave when it ends
+    bool exportando_ = false;       // the report's PDF is being made
+    bool exportacionCancelada_ = false;
 };

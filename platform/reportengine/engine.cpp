@@ -89,14 +89,15 @@ void writeReportFile(const ReportDocument& document, const QString& path, int fi
     }
 }
 
-void exportReport(const QString& reportPath, const QString& outputPath, long format) {
+void exportReport(const QString& reportPath, const QString& outputPath, long format,
+                  const PdfWriting& writing) {
     if (format != kPdfFormat) {
         fail(err::NotSupported,
              QStringLiteral("Formato de exportación no soportado: %1").arg(format));
     }
     const ui::BusyPointer busy;
     PagedReport pages(loadDocument(reportPath));
-    writePdf(pages, outputPath);
+    writePdf(pages, outputPath, writing);
 }
 
 Services& services() {

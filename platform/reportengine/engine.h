@@ -3,6 +3,7 @@
 #include "platform/reportengine/datasource.h"
 #include "platform/reportengine/document.h"
 #include "platform/reportengine/layout.h"
+#include "platform/reportengine/renderer.h"
 #include "platform/reportengine/request.h"
 
 #include <QString>
@@ -45,8 +46,10 @@ constexpr long kPdfFormat = 31;
 // Turns a saved report document into a file of that format, without asking anything: the file
 // is written under a temporary name and renamed into place. Raises err::FormNotFound when the
 // report is missing, err::DocumentInvalid when it is not a saved report, err::NotSupported for
-// another format, err::WriteFailed when the output cannot be written.
-void exportReport(const QString& reportPath, const QString& outputPath, long format);
+// another format, err::WriteFailed when the output cannot be written, err::Cancelled when
+// `writing` stopped it (see writePdf).
+void exportReport(const QString& reportPath, const QString& outputPath, long format,
+                  const PdfWriting& writing = {});
 
 // What report runs need of the program around the engine, one set installed at start-up
 // (arranque::instalaServicios); each is empty until then.

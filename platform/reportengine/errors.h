@@ -16,6 +16,7 @@ constexpr long Field = 20516;            // a field the report names is not in i
 constexpr long Printer = 20520;          // no printer, or the printer refused the job
 constexpr long NotSupported = 20536;     // a destination, file type or format we do not write
 constexpr long WriteFailed = 20545;      // an output file could not be written
+constexpr long Cancelled = 20546;        // the operator stopped the writing of a file
 constexpr long DocumentInvalid = 20550;  // a saved report document that cannot be read
 constexpr long Data = 20599;             // the data could not be read
 }  // namespace err

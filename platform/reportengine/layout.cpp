@@ -220,6 +220,13 @@ PagedReport::PagedReport(ReportDocument document)
 
 PagedReport::~PagedReport() = default;
 
+std::unique_ptr<PagedReport> PagedReport::forAnotherThread() const {
+    auto other = std::make_unique<PagedReport>(flow_->doc);
+    other->flow_->starts = flow_->starts;
+    other->flow_->done = flow_->done;
+    return other;
+}
+
 const ReportDocument& PagedReport::document() const {
     return flow_->doc;
 }

@@ -50,6 +50,11 @@ public:
     PagedReport(const PagedReport&) = delete;
     PagedReport& operator=(const PagedReport&) = delete;
 
+    // The same report, with the pages this one has found so far, laid out by a layout of its
+    // own (its fonts, measured widths and pictures): for another thread to lay out pages with.
+    // The rows are shared, and may be read from several threads at once.
+    std::unique_ptr<PagedReport> forAnotherThread() const;
+
     const ReportDocument& document() const;
     QString title() const;
     double width() const;  // page size

@@ -1,14 +1,28 @@
 #include "platform/reportengine/renderer.h"
 
 #include "platform/reportengine/errors.h"
+#include "platform/reportengine/pdfjoin.h"
 #include "platform/ui/operator.h"
 #include "platform/vb/safefile.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace reportengine {
 
@@ -86,33 +100,193 @@ QImage pageImage(const Page& page, double width, double height, double dotsPerIn
     return image;
 }
 
-void writePdf(PagedReport& report, const QString& path) {
-    const int pages = report.pageCount();
+namespace {
+
+// Below this many pages a PDF is drawn on one thread: the parts' join and each part's own
+// fonts cost more than drawing them apart saves.
+constexpr int kFewPages = 24;
+// No thread gets fewer pages than this.
+constexpr int kPagesAThread = 12;
+constexpr int kMostThreads = 8;
+// libqpdf holds every object of the joined file until it is written, some 20 KB a page: past
+// this many pages the parts are not joined, and the memory stays independent of the rows.
+constexpr int kMostJoinedPages = 2000;
+
+[[noreturn]] void cannotWrite(const QString& path, const QString& why) {
+    fail(err::WriteFailed, QStringLiteral("No se puede escribir %1: %2").arg(path, why));
+}
+
+[[noreturn]] void cancelledByOperator() {
+    fail(err::Cancelled, QStringLiteral("Exportación cancelada por el operador"));
+}
+
+void setUp(QPdfWriter& writer, const PagedReport& report) {
+    writer.setResolution(static_cast<int>(kUnitsPerInch));
+    writer.setTitle(report.title());
+    writer.setCreator(QStringLiteral("Zentrik"));
+    writer.setPageLayout(pageLayout(report.width(), report.height()));
+}
+
+void writeOnOneThread(PagedReport& report, const QString& path, const PdfWriting& writing,
+                      int pages) {
     vb::ReplacementFile file(path);
-    if (!file.open()) {
-        fail(err::WriteFailed,
-             QStringLiteral("No se puede escribir %1: %2").arg(path, file.errorString()));
-    }
+    if (!file.open()) cannotWrite(path, file.errorString());
     {
         QPdfWriter writer(file.device());
-        writer.setResolution(static_cast<int>(kUnitsPerInch));
-        writer.setTitle(report.title());
-        writer.setCreator(QStringLiteral("Zentrik"));
-        writer.setPageLayout(pageLayout(report.width(), report.height()));
+        setUp(writer, report);
         QPainter painter;
         if (!painter.begin(&writer)) {
             fail(err::WriteFailed, QStringLiteral("No se puede escribir el PDF %1").arg(path));
         }
         for (int i = 0; i < pages; ++i) {
+            if (writing.cancelled && writing.cancelled()) cancelledByOperator();
             if (i > 0) writer.newPage();
             paintPage(painter, report.page(i), writer.resolution());
+            if (writing.pageDrawn) writing.pageDrawn(i);
+            if (writing.progress) writing.progress(i + 1, pages);
             ui::repaintNowAndThen();
         }
         painter.end();
     }
-    if (!file.commit()) {
-        fail(err::WriteFailed,
-             QStringLiteral("No se puede escribir %1: %2").arg(path, file.errorString()));
+    if (!file.commit()) cannotWrite(path, file.errorString());
+}
+
+// What the threads drawing the parts of one PDF share with the thread that waits for them.
+class Parts {
+public:
+    Parts(const PagedReport& report, const QString& path, const PdfWriting& writing)
+        : report_(report), path_(path), writing_(writing) {}
+
+    // Pages [from, to) to the file `part`, on the calling thread. A failure is kept, and
+    // stops the others.
+    void draw(int from, int to, const QString& part) {
+        try {
+            // Made on this thread: its fonts and the glyphs it shapes are this thread's.
+            const std::unique_ptr<PagedReport> report = report_.forAnotherThread();
+            QFile file(part);
+            if (!file.open(QIODevice::WriteOnly)) cannotWrite(path_, file.errorString());
+            {
+                QPdfWriter writer(&file);
+                setUp(writer, *report);
+                QPainter painter;
+                if (!painter.begin(&writer)) cannotWrite(path_, file.errorString());
+                for (int i = from; i < to && !stop_; ++i) {
+                    try {
+                        if (i > from) writer.newPage();
+                        paintPage(painter, report->page(i), writer.resolution());
+                        if (file.error() != QFileDevice::NoError)
+                            cannotWrite(path_, file.errorString());
+                        if (writing_.pageDrawn) writing_.pageDrawn(i);
+                    } catch (...) {
+                        // The others stop now, not once this part has been closed.
+                        stop_ = true;
+                        throw;
+                    }
+                    ++drawn_;
+                }
+                painter.end();
+            }
+            if (!file.flush() || file.error() != QFileDevice::NoError)
+                cannotWrite(path_, file.errorString());
+        } catch (const vb::VbError& e) {
+            failed(e);
+        } catch (const std::exception& e) {
+            failed(vb::VbError(err::WriteFailed,
+                               QStringLiteral("No se puede escribir %1: %2")
+                                   .arg(path_, QString::fromLocal8Bit(e.what())),
+                               errorSource()));
+        }
+        const std::lock_guard lock(mutex_);
+        --running_;
+        changed_.notify_all();
+    }
+
+    void starting(int threads) { running_ = threads; }
+
+    // Waits for the threads, telling the progress and asking whether to stop now and then.
+    void wait(int pages) {
+        std::unique_lock lock(mutex_);
+        while (running_ > 0) {
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+            lock.unlock();
+            if (writing_.progress) writing_.progress(drawn_, pages);
+            ui::repaintNowAndThen();
+            if (writing_.cancelled && writing_.cancelled()) {
+                cancelled_ = true;
+                stop_ = true;
+            }
+            lock.lock();
+        }
+    }
+
+    // After the wait: raises what stopped the threads, if anything did.
+    void check() const {
+        if (cancelled_) cancelledByOperator();
+        if (failure_) throw *failure_;
+    }
+
+private:
+    void failed(const vb::VbError& e) {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = e;
+        stop_ = true;
+    }
+
+    const PagedReport& report_;
+    const QString& path_;
+    const PdfWriting& writing_;
+    std::atomic<int> drawn_{0};
+    std::atomic<bool> stop_{false};
+    bool cancelled_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int running_ = 0;
+    std::optional<vb::VbError> failure_;
+};
+
+void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
+                  int threads) {
+    // A file that cannot be written is told before any page is drawn.
+    vb::ReplacementFile file(path);
+    if (!file.open()) cannotWrite(path, file.errorString());
+    // Beside the file, so that the parts are on its disk and go with the folder's rights.
+    QTemporaryDir folder(QFileInfo(path).absoluteDir().filePath(
+        QStringLiteral(".%1-partes-XXXXXX").arg(QFileInfo(path).fileName())));
+    if (!folder.isValid()) cannotWrite(path, folder.errorString());
+    QStringList files;
+    Parts parts(report, path, writing);
+    parts.starting(threads);
+    std::vector<std::thread> drawing;
+    for (int k = 0; k < threads; ++k) {
+        const int from = static_cast<int>(static_cast<qint64>(pages) * k / threads);
+        const int to = static_cast<int>(static_cast<qint64>(pages) * (k + 1) / threads);
+        files.append(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
+        drawing.emplace_back(
+            [&parts, from, to, file = files.last()] { parts.draw(from, to, file); });
+    }
+    parts.wait(pages);
+    for (std::thread& t : drawing) t.join();
+    parts.check();
+    joinPdfParts(files, file.device(), path, writing.cancelled);
+    if (!file.commit()) cannotWrite(path, file.errorString());
+}
+
+}  // namespace
+
+int pdfThreads(int pages) {
+    if (pages < kFewPages || pages > kMostJoinedPages) return 1;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return std::clamp(pages / kPagesAThread, 1, std::min(cores, kMostThreads));
+}
+
+void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing) {
+    const int pages = report.pageCount();
+    const int threads =
+        std::clamp(writing.threads > 0 ? writing.threads : pdfThreads(pages), 1, pages);
+    if (threads == 1) {
+        writeOnOneThread(report, path, writing, pages);
+    } else {
+        writeInParts(report, path, writing, pages, threads);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 
 // The one renderer of reports: a laid-out page painted with QPainter, on a PDF, a printer or
@@ -23,8 +25,29 @@ QImage pageImage(const Page& page, double width, double height, double dotsPerIn
 // The page of a report (size, orientation, no margins: the form places everything itself).
 QPageLayout pageLayout(double width, double height);
 
-// Writes the report as a PDF, one page laid out and drawn at a time. The file appears whole or
-// not at all; raises err::WriteFailed.
-void writePdf(PagedReport& report, const QString& path);
+// What the writer of a PDF is told and asked while it writes, on the thread that called it.
+struct PdfWriting {
+    // The threads that draw the pages; 0: pdfThreads() of the report's page count.
+    int threads = 0;
+    // Now and then: the pages drawn so far, of the total.
+    std::function<void(int drawn, int total)> progress;
+    // Now and then: true stops the writing (err::Cancelled), and nothing is written.
+    std::function<bool()> cancelled;
+    // After each page is drawn (0-based), on the thread that drew it. What it raises stops the
+    // writing as a failure of that thread's own does.
+    std::function<void(int page)> pageDrawn;
+};
+
+// The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8; one for a
+// report of few pages, where joining the parts would cost more than drawing them apart saves,
+// and one for a report of so many that joining them would hold too much memory.
+int pdfThreads(int pages);
+
+// Writes the report as a PDF. The page count is found first; then each thread lays out and
+// draws a range of the pages, one page at a time, to a part of its own beside `path`, and the
+// parts are joined into the file. The file appears whole or not at all, and no part is left
+// behind. Raises err::WriteFailed (the first failure of any thread, the others then stopped),
+// err::Cancelled when `writing.cancelled` said so, and what the layout raises.
+void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing = {});
 
 }  // namespace reportengine

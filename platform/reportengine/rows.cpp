@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -409,6 +410,9 @@ struct Rows::Data : QSharedData {
     qsizetype rows = 0;
     Blocks blocks{memoryBudget()};
     DistinctBytes pictures;
+    // Reading brings blocks back from the file and moves them in the list of those used last:
+    // readers on several threads (a PDF drawn in page ranges) take turns.
+    mutable std::mutex reading;
 
     Data() = default;
     Data(const Data& other)
@@ -583,16 +587,19 @@ int Rows::columnCount() const {
 }
 
 vb::Variant Rows::value(qsizetype row, int column) const {
+    const std::lock_guard lock(d->reading);
     const Data::At a = d->find(row, column);
     return a.cell ? d->value(a) : vb::Variant();
 }
 
 bool Rows::isBlank(qsizetype row, int column) const {
+    const std::lock_guard lock(d->reading);
     const Cell* c = d->find(row, column).cell;
     return !c || c->tag == Tag::Empty || c->tag == Tag::Null;
 }
 
 int Rows::pictureAt(qsizetype row, int column) const {
+    const std::lock_guard lock(d->reading);
     const Cell* c = d->find(row, column).cell;
     return c && c->tag == Tag::Picture ? static_cast<int>(c->u) : -1;
 }

@@ -30,13 +30,30 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
+
+// Shows the send dialog modally and plays the operator once it has loaded: the PDF of a report
+// of many pages is made under its wait panel, which lets the interface's events in meanwhile.
+int execOnceLoaded(FrmEnviar& dialogo, const std::function<void()>& play) {
+    QTimer loaded;
+    QObject::connect(&loaded, &QTimer::timeout, &dialogo, [&] {
+        if (!dialogo.isVisible() || dialogo.cmdCancelarExportacion->isVisible()) return;
+        loaded.stop();
+        play();
+    });
+    loaded.start(0);
+    return dialogo.exec();
+}
 
 QLineEdit* campo(const QWidget& form, const char* dataField) {
     for (QWidget* w : vendrix::controlArray(form, "txtfields")) {
@@ -306,16 +323,12 @@ TEST_F(ProgramaTest, TheMailOutputReachesTheServerAsAPdfOfTheSelectedRows) {
     // the mail went is shown and closed.
     op.form([&](QDialog& d) {
         auto& dialogo = dynamic_cast<FrmEnviar&>(d);
-        QMetaObject::invokeMethod(
-            &dialogo,
-            [&dialogo] {
-                QLineEdit* para = vendrix::controlElement<QLineEdit>(dialogo, "txtfields", 1);
-                para->setFocus();
-                QTest::keyClicks(para, "soporte@vendrix.com.ar");
-                QTest::keyClick(para, Qt::Key_F2);
-            },
-            Qt::QueuedConnection);
-        return dialogo.exec();
+        return execOnceLoaded(dialogo, [&dialogo] {
+            QLineEdit* para = vendrix::controlElement<QLineEdit>(dialogo, "txtfields", 1);
+            para->setFocus();
+            QTest::keyClicks(para, "soporte@vendrix.com.ar");
+            QTest::keyClick(para, Qt::Key_F2);
+        });
     });
     op.form([](QDialog& d) {
         EXPECT_EQ(dynamic_cast<FrmMsgBox&>(d).Mensaje, QString("Mensaje Enviado correctamente"));
@@ -381,22 +394,18 @@ protected:
         QString titulo;
         op.form([&](QDialog& d) {
             auto& dialogo = dynamic_cast<FrmEnviar&>(d);
-            QMetaObject::invokeMethod(
-                &dialogo,
-                [&] {
-                    QApplication::setActiveWindow(&dialogo);
-                    QRadioButton* email = dialogo.optMetodoEnvio[0];
-                    email->setFocus();
-                    QTest::keyClick(email, Qt::Key_Right);
-                    titulo = dialogo.windowTitle();
-                    mensaje = dialogo.MensajeWhatsapp();
-                    dialogo.txtParaWhatsapp->setFocus();
-                    QTest::keyClicks(dialogo.txtParaWhatsapp, "341 555-5555");
-                    QTest::keyClick(dialogo.txtParaWhatsapp, Qt::Key_F2);
-                    QTest::keyClick(dialogo.txtParaWhatsapp, Qt::Key_Escape);
-                },
-                Qt::QueuedConnection);
-            return dialogo.exec();
+            return execOnceLoaded(dialogo, [&] {
+                QApplication::setActiveWindow(&dialogo);
+                QRadioButton* email = dialogo.optMetodoEnvio[0];
+                email->setFocus();
+                QTest::keyClick(email, Qt::Key_Right);
+                titulo = dialogo.windowTitle();
+                mensaje = dialogo.MensajeWhatsapp();
+                dialogo.txtParaWhatsapp->setFocus();
+                QTest::keyClicks(dialogo.txtParaWhatsapp, "341 555-5555");
+                QTest::keyClick(dialogo.txtParaWhatsapp, Qt::Key_F2);
+                QTest::keyClick(dialogo.txtParaWhatsapp, Qt::Key_Escape);
+            });
         });
         op.answer(vb::vbOK);  // the upload's notice that no client code is configured
         {

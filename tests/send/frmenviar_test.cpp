@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,19 +51,21 @@
 
 namespace {
 
-// Shows the dialog modally, as its callers do, and plays the operator once it is on screen.
+// Shows the dialog modally, as its callers do, and plays the operator once it is on screen and
+// loaded (a report's PDF, made under the wait panel, lets the interface's events in meanwhile).
 // The play must leave the dialog some way; a dialog still open afterwards fails the test.
 void showModal(FrmEnviar& frm, std::function<void()> play) {
-    QMetaObject::invokeMethod(
-        &frm,
-        [&frm, play] {
-            play();
-            if (frm.isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                frm.done(0);
-            }
-        },
-        Qt::QueuedConnection);
+    QTimer loaded;
+    QObject::connect(&loaded, &QTimer::timeout, &frm, [&frm, &loaded, play] {
+        if (!frm.isVisible() || frm.cmdCancelarExportacion->isVisible()) return;
+        loaded.stop();
+        play();
+        if (frm.isVisible()) {
+            ADD_FAILURE() << "the dialog is still open";
+            frm.done(0);
+        }
+    });
+    loaded.start(0);
     frm.exec();
 }
 
@@ -181,6 +184,83 @@ TEST_F(FrmEnviarTest, AReportAttachmentIsExportedToPdfOnLoad) {
     });
     // The PDF the dialog made goes with it.
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// The PDF of a report of many pages: the wait panel tells the pages written of the total while
+// it is made, and goes once it is done.
+TEST_F(FrmEnviarTest, TheWaitTellsThePagesOfTheReportsPdfAsTheyAreWritten) {
+    const QString rpt = dir.filePath("153012.RPT");
+    sendtest::writeSavedReport(rpt, 3000);
+    FrmEnviar frm;
+    frm.archAdjunto = rpt;
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (frm.frmEspera->isVisible() && !shown.contains(frm.Label3->text()))
+            shown.append(frm.Label3->text());
+    });
+    watch.start(0);
+    showModal(frm, [&] {
+        watch.stop();
+        EXPECT_FALSE(frm.frmEspera->isVisible());
+        EXPECT_TRUE(zxtest::readFile(frm.archAdjunto).startsWith("%PDF"));
+        frm.cmdExit->click();
+    });
+    ASSERT_FALSE(shown.isEmpty());
+    const QRegularExpression pages(QStringLiteral("^GENERANDO PDF: página (\\d+) de (\\d+)$"));
+    const QRegularExpressionMatch last = pages.match(shown.last());
+    ASSERT_TRUE(last.hasMatch()) << shown.last().toStdString();
+    EXPECT_EQ(last.captured(1), last.captured(2));
+    EXPECT_GT(last.captured(2).toInt(), 40);
+}
+
+// Cancelled while it is made, the PDF is left unmade: no file, nothing attached, nothing sent,
+// nothing to tell, and the dialog goes on answering the operator.
+TEST_F(FrmEnviarTest, ACancelledPdfLeavesNoFileAttachesNothingAndTheDialogStaysUsable) {
+    const QString rpt = dir.filePath("153012.RPT");
+    sendtest::writeSavedReport(rpt, 3000);
+    struct {
+        const char* name;
+        std::function<void(FrmEnviar&)> cancel;
+    } const ways[] = {
+        {"the button", [](FrmEnviar& frm) { frm.cmdCancelarExportacion->click(); }},
+        {"Escape", [](FrmEnviar& frm) { pressKey(&frm, Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        sendtest::writeSavedReport(rpt, 3000);
+        FrmEnviar frm;
+        frm.archAdjunto = rpt;
+        bool cancelled = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (cancelled || !frm.frmEspera->isVisible() ||
+                !frm.Label3->text().contains(QStringLiteral("página")))
+                return;
+            cancelled = true;
+            way.cancel(frm);
+        });
+        watch.start(0);
+        showModal(frm, [&] {
+            watch.stop();
+            EXPECT_TRUE(cancelled);
+            EXPECT_FALSE(frm.frmEspera->isVisible());
+            EXPECT_EQ(frm.archAdjunto, QString());
+            EXPECT_EQ(frm.txtAttach->text(), QString());
+            EXPECT_EQ(frm.lblProgress->text(),
+                      QStringLiteral("Exportación cancelada por el operador"));
+            QTest::keyClicks(line(frm, "Para"), "ana@example.com");
+            EXPECT_EQ(frm.Texto("Para"), QStringLiteral("ana@example.com"));
+            EXPECT_TRUE(frm.cmdSend->isEnabled());
+            frm.cmdExit->click();
+        });
+        EXPECT_TRUE(op.messages().isEmpty());
+        EXPECT_FALSE(QFile::exists(rpt));
+        const QDir temporary(gSistema().CarpetaTemporal());
+        EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf", ".*partes*"},
+                                      QDir::Files | QDir::Dirs | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 TEST_F(FrmEnviarTest, AnotherAttachmentIsLeftAsItIs) {
@@ -807,8 +887,7 @@ TEST_F(FrmEnviarTest, F2InTheWhatsappModeLogsOnlyWhatTheDesktopOpened) {
         {"F2 again, no browser", StandInOpener::Fails, F2, false},
         {"the button again, no browser", StandInOpener::Fails, Button, false},
         {"F2 again, a browser that takes the link", StandInOpener::Succeeds, F2, true},
-        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button,
-         true},
+        {"the button again, a browser that takes the link", StandInOpener::Succeeds, Button, true},
         {"F2 again, a browser started in the foreground", StandInOpener::KeepsRunning, F2, true},
         {"escape, a browser that takes the link", StandInOpener::Succeeds, Escape, true},
     };

@@ -6,7 +6,9 @@
 
 namespace sendtest {
 
-void writeSavedReport(const QString& path) {
+namespace {
+
+void writeReport(const QString& path, reportengine::Rows rows) {
     using namespace reportengine;
     ReportDocument doc;
     doc.form = parseForm(R"(<report version="1" title="Informe de Errores">
@@ -20,9 +22,22 @@ void writeSavedReport(const QString& path) {
         </detail>
         </report>)");
     doc.data.columns = {{"Proceso", ColumnKind::Text}};
-    doc.data.rows = {{vb::Variant(QStringLiteral("Facturacion"))},
-                     {vb::Variant(QStringLiteral("Cobranzas"))}};
+    doc.data.rows = std::move(rows);
     writeReportFile(doc, path, kReportFileType);
+}
+
+}  // namespace
+
+void writeSavedReport(const QString& path) {
+    writeReport(path, {{vb::Variant(QStringLiteral("Facturacion"))},
+                       {vb::Variant(QStringLiteral("Cobranzas"))}});
+}
+
+void writeSavedReport(const QString& path, int rows) {
+    reportengine::Rows many;
+    for (int i = 1; i <= rows; ++i)
+        many.append({vb::Variant(QStringLiteral("Proceso %1").arg(i))});
+    writeReport(path, std::move(many));
 }
 
 }  // namespace sendtest

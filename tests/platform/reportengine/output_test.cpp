@@ -14,9 +14,12 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -179,6 +182,150 @@ TEST_F(OutputTest, ALargeReportOnASmallDiskKeepsTheOldFile) {
         EXPECT_TRUE(run->answer);
         EXPECT_EQ(run->files.value("informe"), QByteArray("anterior"));
         EXPECT_EQ(run->files.keys(), QStringList{"informe"});
+    }
+}
+
+// How a test has a PDF written: on that many threads, with the hooks it gives.
+PdfWriting onThreads(int threads, std::function<void(int)> pageDrawn = {},
+                     std::function<void(int, int)> progress = {},
+                     std::function<bool()> cancelled = {}) {
+    PdfWriting writing;
+    writing.threads = threads;
+    writing.pageDrawn = std::move(pageDrawn);
+    writing.progress = std::move(progress);
+    writing.cancelled = std::move(cancelled);
+    return writing;
+}
+
+// The text of each page of a PDF, in order.
+QStringList pageTexts(const QString& pdf) {
+    QStringList pages = zxtest::pdfText(pdf).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// Everything a folder holds, hidden names and folders included.
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Drawn in page ranges on several threads and joined, the PDF is the one-thread file page for
+// page: valid, its title and creator kept, "Página n de N" right on every page.
+TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
+    const ReportDocument doc = errorLog({}, 600);
+    const QString single = dir_.filePath(QStringLiteral("1.pdf"));
+    {
+        PagedReport report(doc);
+        writePdf(report, single, onThreads(1));
+    }
+    const QStringList expected = pageTexts(single);
+    ASSERT_GE(expected.size(), 16);
+    for (int p = 0; p < expected.size(); ++p)
+        ASSERT_TRUE(expected[p].contains(
+            QStringLiteral("Página %1 de %2").arg(p + 1).arg(expected.size())));
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        PagedReport report(doc);
+        const QString pdf = dir_.filePath(QStringLiteral("hilos%1.pdf").arg(threads));
+        writePdf(report, pdf, onThreads(threads));
+        EXPECT_EQ(pageTexts(pdf), expected);
+        EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
+        const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
+        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentrik"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
+    }
+    EXPECT_EQ(everythingIn(dir_.path()),
+              (QStringList{QStringLiteral("1.pdf"), QStringLiteral("hilos1.pdf"),
+                           QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
+}
+
+// A few pages, or so many that their join would hold too much memory, go on one thread.
+TEST(PdfThreadsTest, AFewPagesOrAGreatManyGoOnOneThreadTheRestOnTheCoresUpToEight) {
+    const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
+    EXPECT_EQ(pdfThreads(1), 1);
+    EXPECT_EQ(pdfThreads(5), 1);
+    EXPECT_EQ(pdfThreads(600), cores);
+    EXPECT_EQ(pdfThreads(100000), 1);
+    for (int pages = 1; pages < 600; ++pages) ASSERT_LE(pdfThreads(pages), pdfThreads(pages + 1));
+}
+
+// A file that cannot be written, a thread that fails and an export the operator stops: each
+// told as such, and nothing left behind, neither the file nor a part of it.
+TEST_F(OutputTest, AFailedOrCancelledPdfLeavesNothingBehind) {
+    const ReportDocument doc = errorLog({}, 600);
+    QDir(dir_.path()).mkdir(QStringLiteral("carpeta"));
+    std::atomic<int> drawn{0};
+    const auto failAtTheTenthPage = [&drawn](int) {
+        if (++drawn == 10) fail(err::Data, QStringLiteral("Falla de prueba"));
+    };
+    bool progressed = false;
+    const auto progress = [&progressed](int done, int) { progressed = progressed || done > 0; };
+    const auto onceProgressed = [&progressed] { return progressed; };
+    struct {
+        const char* name;
+        QString path;
+        PdfWriting writing;
+        long error;
+    } const cases[] = {
+        {"missing folder", dir_.filePath("no/a.pdf"), onThreads(4), err::WriteFailed},
+        {"a folder", dir_.filePath("carpeta"), onThreads(4), err::WriteFailed},
+        {"a failing thread", dir_.filePath("b.pdf"), onThreads(4, failAtTheTenthPage), err::Data},
+        {"cancelled on one thread", dir_.filePath("c.pdf"),
+         onThreads(1, {}, progress, onceProgressed), err::Cancelled},
+        {"cancelled on four", dir_.filePath("d.pdf"), onThreads(4, {}, progress, onceProgressed),
+         err::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawn = 0;
+        progressed = false;
+        PagedReport report(doc);
+        EXPECT_EQ(zxtest::raisedNumber([&] { writePdf(report, c.path, c.writing); }), c.error);
+        EXPECT_EQ(everythingIn(dir_.path()), QStringList{QStringLiteral("carpeta")});
+        EXPECT_EQ(everythingIn(dir_.filePath(QStringLiteral("carpeta"))), QStringList());
+        // The others stopped: each ended at most the page it was drawing.
+        if (c.error == err::Data) {
+            EXPECT_LE(drawn, 10 + 3);
+        }
+    }
+}
+
+// A real disk that fills while a part is drawn, or while the parts are joined: the file before
+// stays as it was, and no part is left.
+TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
+    const ReportDocument doc = errorLog({}, 600);
+    PagedReport counted(doc);
+    const int pages = counted.pageCount();
+    const QString whole = dir_.filePath(QStringLiteral("entero.pdf"));
+    writePdf(counted, whole, onThreads(4));
+    const qint64 size = QFileInfo(whole).size();
+    const auto pagesOf4K = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
+    struct {
+        const char* name;
+        qint64 free;
+        bool everyPageDrawn;
+    } const cases[] = {
+        {"in a part", 16 * 1024, false},
+        // Room for the parts (each a few pages of 4 KiB more) but not for the joined file too.
+        {"in the join", pagesOf4K(size + size / 2) + 32 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = zxtest::onFullDisk(
+            "informe", "anterior",
+            [&](const QString& path) {
+                std::atomic<int> drawn{0};
+                PagedReport report(doc);
+                const long raised = zxtest::raisedNumber(
+                    [&] { writePdf(report, path, onThreads(4, [&drawn](int) { ++drawn; })); });
+                return raised == err::WriteFailed && (drawn == pages) == c.everyPageDrawn;
+            },
+            c.free);
+        ASSERT_TRUE(run.has_value());
+        EXPECT_TRUE(run->answer);
+        EXPECT_EQ(run->files.value("informe"), QByteArray("anterior"));
+        EXPECT_EQ(run->files.keys(), (QStringList{"informe", "relleno"}));
     }
 }
 

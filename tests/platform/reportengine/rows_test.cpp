@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <malloc.h>
 #include <sys/statvfs.h>
@@ -172,6 +175,26 @@ TEST(RowsSpillTest, RowsPastTheBudgetGoToAPrivateFileAndComeBackInAnyOrder) {
     }
     EXPECT_EQ(folder.openFiles(), QList<int>());
     EXPECT_EQ(folder.names(), QStringList());
+}
+
+// A PDF is drawn by several threads reading the same rows: each reads every row as it went in,
+// while the others bring blocks back from the file and send others out.
+TEST(RowsSpillTest, SeveralThreadsReadTheSameRowsAtOnce) {
+    const retest::SpillFolder folder;
+    const Rows rows = manyRows();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&rows, &wrong, t] {
+            std::vector<int> order(kManyRows);
+            for (int i = 0; i < kManyRows; ++i) order[static_cast<size_t>(i)] = i;
+            std::shuffle(order.begin(), order.end(), std::mt19937(t));
+            for (int i : order)
+                if (rows[i] != rowOf(i)) ++wrong;
+        });
+    }
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 // Within the budget nothing goes to the file: a small report never makes one.
