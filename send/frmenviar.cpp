@@ -15,7 +15,7 @@
 #include "core/errordialog.h"
 #include "send/adjuntos.h"
 #include "send/emailaux.h"
-#include "send/envio.h"
+#include "send/enviocorreo.h"
 #include "send/hooks.h"
 #include "send/imagenes.h"
 #include "send/registro.h"

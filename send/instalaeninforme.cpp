@@ -1,7 +1,7 @@
-#include "send/informe.h"
+#include "send/instalaeninforme.h"
 
 #include "platform/ui/operator.h"
-#include "report/envio.h"
+#include "report/serviciosenvio.h"
 #include "send/emailaux.h"
 #include "send/frmenviar.h"
 
