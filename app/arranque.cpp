@@ -10,7 +10,7 @@
 #include "platform/reportengine/printing.h"
 #include "receipts/imp_recibos.h"
 #include "send/hooks.h"
-#include "send/instalaeninforme.h"
+#include "send/ui/instalaeninforme.h"
 #include "transfer/ui/hooks.h"
 #include "voucherdata/auxiliar_comprobantes.h"
 #include "voucherprint/imprimircomprobante.h"

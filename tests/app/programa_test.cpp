@@ -19,7 +19,7 @@
 #include "platform/vendrix/clssistema.h"
 #include "platform/vendrix/controlarray.h"
 #include "report/ui/frmzentrik.h"
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 #include "transfer/ui/frmmsgbox.h"
 
 #include <QApplication>

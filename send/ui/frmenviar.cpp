@@ -1,4 +1,4 @@
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 
 #include "core/config.h"
 #include "db/db_dll.h"
