@@ -1,8 +1,8 @@
 #include "app/arranque.h"
 
 #include "core/startup.h"
-#include "db/frmacceso.h"
 #include "db/origen_reportes.h"
+#include "db/ui/frmacceso.h"
 #include "lookup/ui/formularios_qt.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/reportengine/engine.h"

@@ -10,7 +10,7 @@
 
 #include "core/globals.h"
 #include "db/db_dll.h"
-#include "db/frmacceso.h"
+#include "db/ui/frmacceso.h"
 #include "demo/demodata.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ado/sqlite/sqlitelogin.h"
