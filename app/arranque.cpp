@@ -1,8 +1,8 @@
 #include "app/arranque.h"
 
 #include "core/startup.h"
-#include "db/frmacceso.h"
 #include "db/origen_reportes.h"
+#include "db/ui/frmacceso.h"
 #include "lookup/ui/formularios_qt.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/reportengine/engine.h"
@@ -10,7 +10,7 @@
 #include "platform/reportengine/printing.h"
 #include "receipts/imp_recibos.h"
 #include "send/hooks.h"
-#include "send/informe.h"
+#include "send/ui/instalaeninforme.h"
 #include "transfer/ui/hooks.h"
 #include "voucherdata/auxiliar_comprobantes.h"
 #include "voucherprint/imprimircomprobante.h"

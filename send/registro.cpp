@@ -8,7 +8,7 @@
 #include "platform/vb/conversions.h"
 #include "platform/vb/steps.h"
 #include "platform/vb/strings.h"
-#include "send/envio.h"
+#include "send/enviocorreo.h"
 #include "send/whatsapp.h"
 
 namespace send {

@@ -6,7 +6,7 @@
 #include "platform/vb/steps.h"
 #include "platform/vb/strings.h"
 #include "platform/vendrix/clsutil.h"
-#include "send/envio.h"
+#include "send/enviocorreo.h"
 #include "send/registro.h"
 #include "send/subidaweb.h"
 

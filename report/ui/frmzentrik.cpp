@@ -19,8 +19,8 @@
 #include "platform/vendrix/clsreporte.h"
 #include "platform/vendrix/clsutil.h"
 #include "platform/vendrix/controlarray.h"
-#include "report/envio.h"
-#include "report/informe.h"
+#include "report/generainforme.h"
+#include "report/serviciosenvio.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -14,7 +14,7 @@
 #include "platform/vendrix/clsreporte.h"
 #include "platform/vendrix/controlarray.h"
 #include "report/ui/frmzentrik.h"
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 
 #include <QApplication>
 #include <QFile>

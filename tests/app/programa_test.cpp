@@ -10,7 +10,7 @@
 
 #include "core/globals.h"
 #include "db/db_dll.h"
-#include "db/frmacceso.h"
+#include "db/ui/frmacceso.h"
 #include "demo/demodata.h"
 #include "lookup/lib_clscons3.h"
 #include "platform/ado/sqlite/sqlitelogin.h"
@@ -19,7 +19,7 @@
 #include "platform/vendrix/clssistema.h"
 #include "platform/vendrix/controlarray.h"
 #include "report/ui/frmzentrik.h"
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 #include "transfer/ui/frmmsgbox.h"
 
 #include <QApplication>

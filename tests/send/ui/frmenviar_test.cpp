@@ -1,4 +1,4 @@
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 
 #include "platform/vb/steps.h"
 

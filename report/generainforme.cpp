@@ -1,4 +1,4 @@
-#include "report/informe.h"
+#include "report/generainforme.h"
 
 #include "core/config.h"
 #include "core/errordialog.h"
@@ -6,7 +6,7 @@
 #include "platform/ui/operator.h"
 #include "platform/vb/steps.h"
 #include "platform/vendrix/clsreporte.h"
-#include "report/envio.h"
+#include "report/serviciosenvio.h"
 #include "report/reportes.h"
 
 #include <QFile>

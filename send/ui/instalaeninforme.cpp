@@ -1,9 +1,9 @@
-#include "send/informe.h"
+#include "send/ui/instalaeninforme.h"
 
 #include "platform/ui/operator.h"
-#include "report/envio.h"
+#include "report/serviciosenvio.h"
 #include "send/emailaux.h"
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 
 namespace send {
 

@@ -1,4 +1,4 @@
-#include "report/envio.h"
+#include "report/serviciosenvio.h"
 
 #include "platform/vb/vberror.h"
 

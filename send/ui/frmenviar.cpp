@@ -1,4 +1,4 @@
-#include "send/frmenviar.h"
+#include "send/ui/frmenviar.h"
 
 #include "core/config.h"
 #include "db/db_dll.h"
@@ -15,7 +15,7 @@
 #include "core/errordialog.h"
 #include "send/adjuntos.h"
 #include "send/emailaux.h"
-#include "send/envio.h"
+#include "send/enviocorreo.h"
 #include "send/hooks.h"
 #include "send/imagenes.h"
 #include "send/registro.h"

@@ -1,4 +1,4 @@
-#include "db/frmacceso.h"
+#include "db/ui/frmacceso.h"
 
 #include "db/bases_txt.h"
 #include "db/db_dll.h"

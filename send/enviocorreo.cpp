@@ -1,4 +1,4 @@
-#include "send/envio.h"
+#include "send/enviocorreo.h"
 
 #include "core/config.h"
 #include "db/db_dll.h"
