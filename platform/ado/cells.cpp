@@ -124,7 +124,7 @@ std::uint64_t Cells::store(const char* bytes, size_t n) {
     if (buffer_.capacity - buffer_.size < n)
         buffer_.reserve(std::max({size_t{4096}, buffer_.capacity * 2, buffer_.size + n}));
     const size_t at = buffer_.size;
-    std::memcpy(buffer_.data + at, bytes, n);
+    if (n > 0) std::memcpy(buffer_.data + at, bytes, n);
     buffer_.size += n;
     return at;
 }
@@ -136,7 +136,7 @@ void Cells::appendText(const char* utf8, int length, bool dateText) {
         Cell& c = push(Tag::Null);
         c.head = static_cast<std::uint8_t>(kInline | (ascii ? kInlineAscii : 0) |
                                            (dateText ? kInlineDate : 0) | n);
-        std::memcpy(c.inlineText(), utf8, n);
+        if (n > 0) std::memcpy(c.inlineText(), utf8, n);
         return;
     }
     Cell& c = push(dateText ? Tag::DateText : ascii ? Tag::Ascii : Tag::Text);
@@ -244,7 +244,9 @@ vb::Variant Cells::value(size_t index) const {
         case Tag::DateText:
             return dateOrText(buffer_.data + c.u.at, c.length);
         case Tag::Bytes:
-            return QByteArray(buffer_.data + c.u.at, static_cast<qsizetype>(c.length));
+            // Empty bytes are empty, never null, whether or not the buffer has storage yet.
+            return QByteArray(c.length > 0 ? buffer_.data + c.u.at : "",
+                              static_cast<qsizetype>(c.length));
         case Tag::Value:
             return values_[c.u.at];
     }

@@ -111,6 +111,19 @@ TEST(Cells, NumbersBytesAndValuesReadBackAsTheyWereGiven) {
     }
 }
 
+// Empty bytes (a zero-length blob, for which SQLite gives no pointer) read as empty bytes, not
+// as null ones, in a store that holds nothing else yet.
+TEST(Cells, EmptyBytesReadAsEmptyNotNull) {
+    ado::Cells cells;
+    cells.appendBytes(nullptr, 0);
+    cells.appendText(nullptr, 0);
+    const Variant bytes = cells.value(0);
+    ASSERT_TRUE(bytes.isBytes());
+    EXPECT_TRUE(bytes.bytes().isEmpty());
+    EXPECT_FALSE(bytes.bytes().isNull());
+    EXPECT_EQ(cells.value(1), Variant(QString()));
+}
+
 // A cell set again (a row updated through the recordset) reads as its new value, and the
 // cells about it keep theirs.
 TEST(Cells, ACellSetAgainReadsItsNewValueAndLeavesTheOthers) {
