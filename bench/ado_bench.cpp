@@ -5,8 +5,9 @@
 // connections (one thread, no locking on every call), and opened with the library's defaults
 // (a lock on every call); and the month as the plain range on the index, its bounds bound,
 // reading every column. One day ordered by the date right after an error was logged, against
-// the same with the answers about the date column kept. And the inserts of the error table with
-// each value checked against its column's type, against the same inserts without the checks.
+// the same with the answers about the date column kept. The memory a recordset holds a row of
+// the whole table. And the inserts of the error table with each value checked against its
+// column's type, against the same inserts without the checks.
 #include "bench/error_log_database.h"
 #include "bench/ratios.h"
 #include "platform/ado/ado.h"
@@ -61,6 +62,28 @@ void layerRangeQuery(benchmark::State& state, const char* query) {
         rows = zxbench::readEveryValue(rs);
     }
     state.counters["rows"] = static_cast<double>(rows);
+}
+
+// The memory a recordset holds for the rows of the whole table, a row: the process's resident
+// memory with the recordset open, less that once it is gone (storage that large goes back to the
+// system, and the storage a recordset takes up again is then gone too).
+void recordsetMemory(benchmark::State& state) {
+    ado::Connection cn;
+    openLayer(cn);
+    double bytesPerRow = 0;
+    for (auto _ : state) {
+        double open = 0;
+        long rows = 0;
+        {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT * FROM AUX_ERR"), cn);
+            open = zxbench::statusMegabytes("VmRSS");
+            rows = rs.RecordCount();
+        }
+        const double gone = zxbench::statusMegabytes("VmRSS");
+        bytesPerRow = (open - gone) * 1024 * 1024 / static_cast<double>(rows);
+    }
+    state.counters["bytes_per_row"] = bytesPerRow;
 }
 
 void layerEachRow(benchmark::State& state, const char* query) {
@@ -249,6 +272,11 @@ void registerBenchmarks() {
             ->Repetitions(7)
             ->ReportAggregatesOnly(true);
     }
+    benchmark::RegisterBenchmark("recordsetMemory", recordsetMemory)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("rawPlainRange/month", rawPlainRange, kMonth)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(7)

@@ -80,6 +80,16 @@ void ensureRows(const QString& name, const QString& table, const QString& column
     }
 }
 
+double statusMegabytes(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 long readEveryValue(ado::Recordset& rs) {
     const long fields = rs.FieldCount();
     long rows = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace ado {
@@ -29,6 +30,11 @@ void ensureRows(const QString& name, const QString& table, const QString& column
 // Reads every value of every row of an open recordset, as a report or a grid would, and
 // closes it; the number of rows read.
 long readEveryValue(ado::Recordset& rs);
+
+// A memory figure the kernel keeps for this process, in megabytes: VmHWM its peak resident
+// memory (its own, where getrusage's also takes the parent's that started this binary again),
+// VmRSS its resident memory now.
+double statusMegabytes(const QByteArray& field);
 
 // Builds the database `name` once, from the schema and `rows` AUX_ERR rows like the ones the
 // suite's programs log: one every 15 seconds from 1 January 2025, eight error numbers in turn

@@ -69,25 +69,12 @@ void openProgramDatabase() {
     }
 }
 
-// A memory figure the kernel keeps for this process, in megabytes: VmHWM its peak resident
-// memory (its own, where getrusage's also takes the parent's that started this binary again),
-// VmRSS its resident memory now.
-double statusMegabytes(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 double peakMegabytes() {
-    return statusMegabytes("VmHWM");
+    return zxbench::statusMegabytes("VmHWM");
 }
 
 double residentMegabytes() {
-    return statusMegabytes("VmRSS");
+    return zxbench::statusMegabytes("VmRSS");
 }
 
 void BM_TypeAheadKeystroke(benchmark::State& state) {

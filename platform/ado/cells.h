@@ -4,16 +4,18 @@
 #include "platform/vb/variant.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace ado {
 
-// The values of a result, held compactly: numbers in place, texts and bytes in one buffer,
-// made into the program's values (QString, date-times) only when read. A client cursor
-// keeps every row in memory, and this keeps that cheap.
+// The values of a result, held compactly: numbers in place, short texts in their own cell,
+// longer texts and bytes in one buffer, made into the program's values (QString, date-times)
+// only when read. A client cursor keeps every row in memory, and this keeps that cheap.
 class Cells {
 public:
     // The storage of the last result let go is taken up again by the next one to be filled,
@@ -21,16 +23,16 @@ public:
     // each time.
     Cells();
     ~Cells();
-    Cells(Cells&& other) noexcept = default;
+    Cells(Cells&& other) noexcept;
     Cells& operator=(Cells&& other) noexcept;
-    Cells(const Cells&) = default;
-    Cells& operator=(const Cells&) = default;
+    Cells(const Cells& other);
+    Cells& operator=(const Cells& other);
 
-    size_t size() const { return cells_.size(); }
+    size_t size() const { return cells_.size; }
     // Empties it, keeping its storage for the next values.
     void clear() {
-        cells_.clear();
-        buffer_.clear();
+        cells_.size = 0;
+        buffer_.size = 0;
         values_.clear();
     }
 
@@ -64,28 +66,71 @@ private:
         Bytes,
         Value
     };
+    // A cell's first byte is its Tag, or, for a text of up to 15 bytes held in the cell itself
+    // (a user, a workstation, a process name), kInline with what the text is and its length;
+    // the text then takes the cell's other 15 bytes. Such a text costs no room in the buffer
+    // and is read from where its cell is.
+    static constexpr std::uint8_t kInline = 0x80;
+    static constexpr std::uint8_t kInlineAscii = 0x40;
+    static constexpr std::uint8_t kInlineDate = 0x20;
+    static constexpr std::uint8_t kInlineLength = 0x0f;
+    static constexpr std::uint32_t kInlineText = 15;
     struct Cell {
-        Tag tag = Tag::Null;
-        std::uint32_t length = 0;
+        std::uint8_t head = 0;
+        char unused[3] = {};
+        std::uint32_t length = 0;  // of a text or bytes in the buffer
         union {
             std::int64_t i;
             double d;
             std::uint64_t at;  // offset in the buffer, or index in values_
         } u{};
+        const char* inlineText() const { return reinterpret_cast<const char*>(this) + 1; }
+        char* inlineText() { return reinterpret_cast<char*>(this) + 1; }
     };
+    static_assert(sizeof(Cell) == 16, "a text of kInlineText bytes fills a cell but its head");
+
+    // Storage of plain items that grows in place where the system can (realloc), rather than
+    // copying a large result each time it doubles.
+    template <typename T>
+    struct Block {
+        T* data = nullptr;
+        size_t size = 0;
+        size_t capacity = 0;
+        size_t bytes() const { return capacity * sizeof(T); }
+        void reserve(size_t items);
+        void release() {
+            std::free(data);
+            data = nullptr;
+            size = capacity = 0;
+        }
+        void swap(Block& other) {
+            std::swap(data, other.data);
+            std::swap(size, other.size);
+            std::swap(capacity, other.capacity);
+        }
+    };
+
     Cell& push(Tag tag) {
-        if (cells_.capacity() == 0) takeSpare();
-        cells_.push_back({});
-        cells_.back().tag = tag;
-        return cells_.back();
+        if (cells_.size == cells_.capacity) growCells();
+        Cell& c = cells_.data[cells_.size++];
+        c = Cell{};
+        c.head = static_cast<std::uint8_t>(tag);
+        return c;
     }
+    void growCells();
+    // Copies `n` bytes to the end of the buffer; their offset.
+    std::uint64_t store(const char* bytes, size_t n);
     Cell stored(const vb::Variant& value);
+    void copyFrom(const Cells& other);
 
     struct Spare {
+        ~Spare();
         bool full = false;
-        std::vector<Cell> cells;
-        std::string buffer;
+        Block<Cell> cells;
+        Block<char> buffer;
     };
+    // Gives the storage to the spare of this thread when it is free and the storage is not too
+    // large, else back to the system.
     void recycle();
     void takeSpare();
     static thread_local Spare spare_;
@@ -93,7 +138,8 @@ private:
     // A text read again (a user, a workstation, a process name repeat row after row) shares
     // the QString made for it last time instead of making another: the last short texts read,
     // by a hash of their bytes.
-    QString text(const Cell& c) const;
+    QString text(const char* bytes, std::uint32_t length, bool ascii) const;
+    static vb::Variant dateOrText(const char* utf8, std::uint32_t length);
     static constexpr std::uint32_t kShortText = 32;
     struct Recent {
         std::uint32_t length = 0;
@@ -103,8 +149,8 @@ private:
     static constexpr int kRecent = 256;
     mutable std::vector<Recent> recent_;
 
-    std::vector<Cell> cells_;
-    std::string buffer_;
+    Block<Cell> cells_;
+    Block<char> buffer_;
     std::vector<vb::Variant> values_;
 };
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 namespace vb {
@@ -40,9 +41,12 @@ public:
     Variant(const DateTime& v) : value_(v) {}
     Variant(const QDate& v) : value_(wallClock(v)) {}
     Variant(const QString& v) : value_(v) {}
+    // A text or bytes made for the variant are taken over, not shared and let go.
+    Variant(QString&& v) : value_(std::move(v)) {}
     Variant(const char* v) : value_(QString::fromUtf8(v)) {}
     Variant(const char16_t* v) : value_(QString::fromUtf16(v)) {}
     Variant(const QByteArray& v) : value_(v) {}
+    Variant(QByteArray&& v) : value_(std::move(v)) {}
 
     static Variant null() {
         Variant v;

@@ -72,36 +72,40 @@ QString textOf(sqlite3_stmt* stmt, int i) {
 }
 
 void appendCell(Cells& cells, sqlite3_stmt* stmt, int i, const ReadColumn& c) {
-    const int storage = sqlite3_column_type(stmt, i);
+    // The column's value looked up once, then read through the value's own calls, which skip
+    // the statement's checks that each column call repeats: a result of many rows makes
+    // several such calls a value. The connection serves one thread (SQLite's locks are off on
+    // it), so the value needs no lock of its own.
+    sqlite3_value* const value = sqlite3_column_value(stmt, i);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL) return cells.appendNull();
     switch (c.kind) {
         case Read::Text:
             if (storage == SQLITE_BLOB) break;
-            return cells.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                    sqlite3_column_bytes(stmt, i));
+            return cells.appendText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                    sqlite3_value_bytes(value));
         case Read::Int32:
         case Read::Int16:
         case Read::Int64:
             if (storage == SQLITE_INTEGER) {
-                const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+                const sqlite3_int64 v = sqlite3_value_int64(value);
                 if (c.kind == Read::Int16 && v >= -32768 && v <= 32767)
                     return cells.appendInt16(static_cast<std::int16_t>(v));
                 if (c.kind == Read::Int64) return cells.appendInt64(v);
                 return appendInteger(cells, v);
             }
-            if (storage == SQLITE_FLOAT) return cells.appendDouble(sqlite3_column_double(stmt, i));
+            if (storage == SQLITE_FLOAT) return cells.appendDouble(sqlite3_value_double(value));
             break;
         case Read::Numeric:
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-                return cells.appendDouble(roundTo(sqlite3_column_double(stmt, i), c.scale));
+                return cells.appendDouble(roundTo(sqlite3_value_double(value), c.scale));
             break;
         case Read::Currency:
             if (storage == SQLITE_INTEGER)
                 return cells.appendCurrency(
-                    vb::Currency::fromScaled(sqlite3_column_int64(stmt, i) * 10000));
+                    vb::Currency::fromScaled(sqlite3_value_int64(value) * 10000));
             if (storage == SQLITE_FLOAT)
-                return cells.appendCurrency(
-                    vb::Currency::fromDouble(sqlite3_column_double(stmt, i)));
+                return cells.appendCurrency(vb::Currency::fromDouble(sqlite3_value_double(value)));
             if (storage == SQLITE_TEXT) {
                 vb::Currency parsed;
                 if (vb::Currency::parse(textOf(stmt, i).trimmed(), &parsed))
@@ -110,34 +114,33 @@ void appendCell(Cells& cells, sqlite3_stmt* stmt, int i, const ReadColumn& c) {
             break;
         case Read::Double:
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-                return cells.appendDouble(sqlite3_column_double(stmt, i));
+                return cells.appendDouble(sqlite3_value_double(value));
             break;
         case Read::Date:
             if (storage == SQLITE_TEXT) {
-                return cells.appendText(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                    sqlite3_column_bytes(stmt, i), true);
+                return cells.appendText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                        sqlite3_value_bytes(value), true);
             }
             if (storage == SQLITE_INTEGER) {
-                if (auto date = tsql::readCompactDate(sqlite3_column_int64(stmt, i)))
+                if (auto date = tsql::readCompactDate(sqlite3_value_int64(value)))
                     return cells.append(*date);
             }
             break;
         case Read::Bit:
             if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-                return cells.appendInt32(sqlite3_column_double(stmt, i) != 0 ? 1 : 0);
+                return cells.appendInt32(sqlite3_value_double(value) != 0 ? 1 : 0);
             break;
         case Read::Blob:
             if (storage == SQLITE_BLOB || storage == SQLITE_TEXT) {
-                return cells.appendBytes(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                         sqlite3_column_bytes(stmt, i));
+                return cells.appendBytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                                         sqlite3_value_bytes(value));
             }
             break;
         case Read::Expr:
             if (storage == SQLITE_TEXT) {
                 // An expression's date (getdate(), MAX of a date column) comes back as a date.
-                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-                const int n = sqlite3_column_bytes(stmt, i);
+                const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+                const int n = sqlite3_value_bytes(value);
                 if (looksLikeDate(t, n) && vb::dates::readIso(t, n))
                     return cells.appendText(t, n, true);
                 return cells.appendText(t, n);
@@ -147,15 +150,15 @@ void appendCell(Cells& cells, sqlite3_stmt* stmt, int i, const ReadColumn& c) {
     // A value SQLite stored in a type other than the column's: as it is.
     switch (storage) {
         case SQLITE_INTEGER:
-            return appendInteger(cells, sqlite3_column_int64(stmt, i));
+            return appendInteger(cells, sqlite3_value_int64(value));
         case SQLITE_FLOAT:
-            return cells.appendDouble(sqlite3_column_double(stmt, i));
+            return cells.appendDouble(sqlite3_value_double(value));
         case SQLITE_BLOB:
-            return cells.appendBytes(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
-                                     sqlite3_column_bytes(stmt, i));
+            return cells.appendBytes(static_cast<const char*>(sqlite3_value_blob(value)),
+                                     sqlite3_value_bytes(value));
         default:
-            return cells.appendText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                    sqlite3_column_bytes(stmt, i));
+            return cells.appendText(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                    sqlite3_value_bytes(value));
     }
 }
 
