@@ -230,8 +230,13 @@ struct PagedReport::Flow {
     void countOnThreads(int threads) {
         const qsizetype rows = doc.data.rows.size();
         constexpr qsizetype kWindow = 1024;
-        qsizetype from = 0;
-        std::vector<std::vector<BandImage>> images(static_cast<size_t>(threads));
+        // The window being measured, and where each thread puts its share of it: two sets,
+        // one measured while the other is walked.
+        qsizetype from = 0, to = 0;
+        int set = 0;
+        std::vector<std::vector<BandImage>> images[2];
+        images[0].resize(static_cast<size_t>(threads));
+        images[1].resize(static_cast<size_t>(threads));
         std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
         bool finished = false;
         std::barrier sync(threads + 1);
@@ -246,11 +251,10 @@ struct PagedReport::Flow {
             for (;;) {
                 sync.arrive_and_wait();
                 if (finished) return;
-                std::vector<BandImage>& out = images[static_cast<size_t>(k)];
+                std::vector<BandImage>& out = images[set][static_cast<size_t>(k)];
                 out.clear();
-                const qsizetype end = std::min(rows, from + kWindow);
-                const qsizetype a = from + (end - from) * k / threads;
-                const qsizetype b = from + (end - from) * (k + 1) / threads;
+                const qsizetype a = from + (to - from) * k / threads;
+                const qsizetype b = from + (to - from) * (k + 1) / threads;
                 if (content && !failures[static_cast<size_t>(k)]) {
                     try {
                         for (qsizetype row = a; row < b; ++row)
@@ -264,31 +268,44 @@ struct PagedReport::Flow {
         };
         std::vector<std::jthread> measuring;
         for (int k = 0; k < threads; ++k) measuring.emplace_back(measure, k);
+        bool inFlight = false;
+        const auto start = [&](qsizetype first) {
+            from = first;
+            to = std::min(rows, first + kWindow);
+            set = 1 - set;
+            sync.arrive_and_wait();
+            inFlight = true;
+        };
+        // The window measured, whole; raises what a thread met measuring it.
+        const auto measured = [&] {
+            sync.arrive_and_wait();
+            inFlight = false;
+            for (const std::exception_ptr& e : failures)
+                if (e) std::rethrow_exception(e);
+            std::vector<BandImage> window;
+            window.reserve(static_cast<size_t>(to - from));
+            for (std::vector<BandImage>& part : images[set])
+                std::move(part.begin(), part.end(), std::back_inserter(window));
+            return window;
+        };
         const auto stop = [&] {
+            if (inFlight) sync.arrive_and_wait();
             finished = true;
             sync.arrive_and_wait();
         };
         try {
-            while (!done) {
-                from = std::max<qsizetype>(0, starts.back().band);
-                if (from >= rows) {
-                    count(std::numeric_limits<int>::max());
-                    break;
-                }
-                sync.arrive_and_wait();  // measure the window
-                sync.arrive_and_wait();  // measured
-                for (const std::exception_ptr& e : failures)
-                    if (e) std::rethrow_exception(e);
-                std::vector<BandImage> window;
-                for (std::vector<BandImage>& part : images)
-                    std::move(part.begin(), part.end(), std::back_inserter(window));
-                const qsizetype end = from + static_cast<qsizetype>(window.size());
-                layout.useMeasured(from, std::move(window));
+            qsizetype first = std::max<qsizetype>(0, starts.back().band);
+            if (first < rows) start(first);
+            while (!done && inFlight) {
+                const qsizetype windowFrom = from, windowTo = to;
+                layout.useMeasured(windowFrom, measured());
+                if (windowTo < rows) start(windowTo);
                 // Pages that begin in the window; one reaching past it measures the rest itself.
-                while (!done && starts.back().band < end) count(1);
+                while (!done && starts.back().band < windowTo) count(1);
                 layout.useMeasured(0, {});
                 ui::repaintNowAndThen();
             }
+            count(std::numeric_limits<int>::max());
         } catch (...) {
             layout.useMeasured(0, {});
             stop();
