@@ -49,7 +49,9 @@ double toMm(double units) {
 struct MeasuredFont {
     explicit MeasuredFont(const FontChoice& s)
         : fontChoice(s),
-          font(layoutFont(s)),
+          // Made for the device up front, so that each layout shares its resolved font
+          // rather than looking it up again under Qt's process-wide font lock.
+          font(layoutFont(s), measuringDevice()),
           metrics(font, const_cast<QPaintDevice*>(measuringDevice())) {}
 
     // A text as the layout shows it: its width and, once it has been shown before, the glyphs

@@ -5,10 +5,14 @@
 #include "platform/ui/operator.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace reportengine {
 
@@ -43,6 +47,9 @@ public:
             return std::min(std::max<qsizetype>(band, 0), rows - 1);
         };
         const auto show = [&](Band::Kind band, qsizetype row) {
+            if (!out && band == Band::Detail && row >= measuredFrom_ &&
+                row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
+                return measured_[static_cast<size_t>(row - measuredFrom_)];
             return content_.show(band, row, index + 1, pages, out != nullptr);
         };
 
@@ -103,6 +110,13 @@ public:
         }
         out_ = nullptr;
         return next;
+    }
+
+    // The details of rows [from, from + images.size()) as counting shows them, measured
+    // elsewhere: a detail's height and cuts depend on its row alone, never on its page.
+    void useMeasured(qsizetype from, std::vector<BandImage> images) {
+        measuredFrom_ = from;
+        measured_ = std::move(images);
     }
 
 private:
@@ -183,6 +197,8 @@ private:
     double footerTop_ = 0;
     double cursor_ = 0, bodyTop_ = 0;
     Page* out_ = nullptr;
+    qsizetype measuredFrom_ = 0;
+    std::vector<BandImage> measured_;
 };
 
 }  // namespace
@@ -207,6 +223,95 @@ struct PagedReport::Flow {
             starts.append(*next);
         else
             done = true;
+    }
+
+    // Counts to the end, the details measured on `threads` threads a window of rows at a time
+    // while this one walks the pages through the window measured before.
+    void countOnThreads(int threads) {
+        const qsizetype rows = doc.data.rows.size();
+        constexpr qsizetype kWindow = 1024;
+        // The window being measured, and where each thread puts its share of it: two sets,
+        // one measured while the other is walked.
+        qsizetype from = 0, to = 0;
+        int set = 0;
+        std::vector<std::vector<BandImage>> images[2];
+        images[0].resize(static_cast<size_t>(threads));
+        images[1].resize(static_cast<size_t>(threads));
+        std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+        bool finished = false;
+        std::barrier sync(threads + 1);
+        const auto measure = [&](int k) {
+            // Made on this thread: the fonts it measures with are this thread's.
+            std::optional<BandContent> content;
+            try {
+                content.emplace(doc);
+            } catch (...) {
+                failures[static_cast<size_t>(k)] = std::current_exception();
+            }
+            for (;;) {
+                sync.arrive_and_wait();
+                if (finished) return;
+                std::vector<BandImage>& out = images[set][static_cast<size_t>(k)];
+                out.clear();
+                const qsizetype a = from + (to - from) * k / threads;
+                const qsizetype b = from + (to - from) * (k + 1) / threads;
+                if (content && !failures[static_cast<size_t>(k)]) {
+                    try {
+                        for (qsizetype row = a; row < b; ++row)
+                            out.push_back(content->show(Band::Detail, row, 0, 0, false));
+                    } catch (...) {
+                        failures[static_cast<size_t>(k)] = std::current_exception();
+                    }
+                }
+                sync.arrive_and_wait();
+            }
+        };
+        std::vector<std::jthread> measuring;
+        for (int k = 0; k < threads; ++k) measuring.emplace_back(measure, k);
+        bool inFlight = false;
+        const auto start = [&](qsizetype first) {
+            from = first;
+            to = std::min(rows, first + kWindow);
+            set = 1 - set;
+            sync.arrive_and_wait();
+            inFlight = true;
+        };
+        // The window measured, whole; raises what a thread met measuring it.
+        const auto measured = [&] {
+            sync.arrive_and_wait();
+            inFlight = false;
+            for (const std::exception_ptr& e : failures)
+                if (e) std::rethrow_exception(e);
+            std::vector<BandImage> window;
+            window.reserve(static_cast<size_t>(to - from));
+            for (std::vector<BandImage>& part : images[set])
+                std::move(part.begin(), part.end(), std::back_inserter(window));
+            return window;
+        };
+        const auto stop = [&] {
+            if (inFlight) sync.arrive_and_wait();
+            finished = true;
+            sync.arrive_and_wait();
+        };
+        try {
+            qsizetype first = std::max<qsizetype>(0, starts.back().band);
+            if (first < rows) start(first);
+            while (!done && inFlight) {
+                const qsizetype windowFrom = from, windowTo = to;
+                layout.useMeasured(windowFrom, measured());
+                if (windowTo < rows) start(windowTo);
+                // Pages that begin in the window; one reaching past it measures the rest itself.
+                while (!done && starts.back().band < windowTo) count(1);
+                layout.useMeasured(0, {});
+                ui::repaintNowAndThen();
+            }
+            count(std::numeric_limits<int>::max());
+        } catch (...) {
+            layout.useMeasured(0, {});
+            stop();
+            throw;
+        }
+        stop();
     }
 
     ReportDocument doc;  // the rows are shared with the caller's document, not copied
@@ -260,6 +365,11 @@ int PagedReport::pageCount() {
     // Slices of a few milliseconds, between which the windows repaint.
     while (!countMore(50)) ui::repaintNowAndThen();
     return pagesFound();
+}
+
+int PagedReport::pageCountOnThreads(int threads) {
+    if (!flow_->done && threads > 1) flow_->countOnThreads(threads);
+    return pageCount();
 }
 
 Page PagedReport::page(int index) {

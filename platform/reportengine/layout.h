@@ -71,6 +71,8 @@ public:
     // repainting between them (ui::repaintNowAndThen), so that whatever runs then (a count
     // begun there included) finds the count as far as it went and goes on from there.
     int pageCount();
+    // The same, the details' heights measured on `threads` threads meanwhile.
+    int pageCountOnThreads(int threads);
 
     // Page `index` (0-based) laid out; the first pass goes as far as it needs, letting nothing
     // else run. "{pages}" shows "…" until the count is known. An empty page past the end.

@@ -112,6 +112,13 @@ constexpr int kMostThreads = 8;
 // this many pages the parts are not joined, and the memory stays independent of the rows.
 constexpr int kMostJoinedPages = 2000;
 
+// Fewer rows than this are counted on the calling thread alone.
+constexpr qsizetype kRowsToCountApart = 256;
+
+int cores() {
+    return std::min(std::max(1, QThread::idealThreadCount()), kMostThreads);
+}
+
 [[noreturn]] void cannotWrite(const QString& path, const QString& why) {
     fail(err::WriteFailed, QStringLiteral("No se puede escribir %1: %2").arg(path, why));
 }
@@ -275,12 +282,16 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
 
 int pdfThreads(int pages) {
     if (pages < kFewPages || pages > kMostJoinedPages) return 1;
-    const int cores = std::max(1, QThread::idealThreadCount());
-    return std::clamp(pages / kPagesAThread, 1, std::min(cores, kMostThreads));
+    return std::clamp(pages / kPagesAThread, 1, cores());
 }
 
 void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing) {
-    const int pages = report.pageCount();
+    // The details are measured on the threads that will draw, so that the count costs them
+    // a part of its time; a few rows are counted here.
+    const int counting = report.document().data.rows.size() < kRowsToCountApart
+                             ? 1
+                             : (writing.threads > 0 ? writing.threads : cores());
+    const int pages = report.pageCountOnThreads(counting);
     const int threads =
         std::clamp(writing.threads > 0 ? writing.threads : pdfThreads(pages), 1, pages);
     if (threads == 1) {

@@ -240,6 +240,51 @@ TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
                            QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
 }
 
+// What a page shows, item by item: each text and line where it goes.
+QStringList pageItems(const Page& page) {
+    QStringList out;
+    for (const PageItem& item : page.items)
+        out.append(QStringLiteral("%1 %2 %3,%4 %5 %6,%7-%8,%9")
+                       .arg(static_cast<int>(item.kind))
+                       .arg(item.text)
+                       .arg(item.baseline.x())
+                       .arg(item.baseline.y())
+                       .arg(item.clipped)
+                       .arg(item.line.x1())
+                       .arg(item.line.y1())
+                       .arg(item.line.x2())
+                       .arg(item.line.y2()));
+    return out;
+}
+
+// Counted with the details measured on other threads, a window of rows at a time, the pages
+// begin where counting on one thread has them begin, windows' edges included.
+TEST_F(OutputTest, PagesCountedOnSeveralThreadsAreThePagesCountedOnOne) {
+    // Rows of one to a dozen lines, so that the pages begin at rows of every height.
+    fillAuxErr(database_, 2500);
+    database_.exec(QStringLiteral(
+        "UPDATE AUX_ERR SET Descripcion = Descripcion || substr(replace(hex(zeroblob(200)), '00', "
+        "'palabra larga '), 1, (ID * 7919 % 200) * (ID % 3 > 0)), sql = sql || substr(replace("
+        "hex(zeroblob(100)), '00', 'OR CODIGO = 1 '), 1, (ID * 104729 % 1400) * (ID % 2))"));
+    for (int rows : {1, 300, 2500}) {
+        RunRequest request;
+        request.form = shippedForm();
+        request.selection = QStringLiteral("{AUX_ERR.ID} <= %1").arg(rows);
+        const ReportDocument doc = buildDocument(request, db_);
+        ASSERT_EQ(doc.data.rows.size(), rows);
+        PagedReport alone(doc);
+        const int pages = alone.pageCount();
+        for (int threads : {2, 3, 8}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 rows, %2 threads").arg(rows).arg(threads).toStdString());
+            PagedReport report(doc);
+            ASSERT_EQ(report.pageCountOnThreads(threads), pages);
+            for (int p = 0; p < pages; ++p)
+                ASSERT_EQ(pageItems(report.page(p)), pageItems(alone.page(p))) << "page " << p;
+        }
+    }
+}
+
 // A few pages, or so many that their join would hold too much memory, go on one thread.
 TEST(PdfThreadsTest, AFewPagesOrAGreatManyGoOnOneThreadTheRestOnTheCoresUpToEight) {
     const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
