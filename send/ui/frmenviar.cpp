@@ -638,7 +638,7 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
             cuerpo_->setEnabled(false);
             frmEspera->move(px(120), px(1920));
         }
-        Label3->setText(QStringLiteral("GENERANDO PDF: página %1 de %2").arg(hechas).arg(total));
+        Label3->setText(reportengine::pdfProgressText(hechas, total));
         MuestraEspera(true);
         ui::op().doEvents();
     };
