@@ -629,7 +629,7 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
     reportengine::PdfWriting seguimiento;
     seguimiento.progress = [&](int hechas, int total) {
         // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
-        if (reportengine::pdfThreads(total) == 1 && !esperando) return;
+        if (reportengine::pdfOfFewPages(total) && !esperando) return;
         if (!esperando) {
             esperando = true;
             Label6->setVisible(false);
