@@ -1,6 +1,7 @@
 #include "platform/reportengine/previewwindow.h"
 
 #include "platform/reportengine/engine.h"
+#include "platform/reportengine/errors.h"
 #include "platform/reportengine/printing.h"
 #include "platform/reportengine/renderer.h"
 #include "platform/ui/operator.h"
@@ -8,7 +9,9 @@
 #include "platform/vb/steps.h"
 #include "platform/vb/vberror.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QElapsedTimer>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -186,6 +189,24 @@ PreviewWindow::PreviewWindow(const ReportDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(body);
     layout->addLayout(bar);
     layout->addWidget(scroll_, 1);
+    body_ = body;
+
+    // Over the body, not in it: the body takes no input while the wait shows.
+    exportWait_ = new QFrame(this);
+    exportWait_->setObjectName(QStringLiteral("exportWait"));
+    exportWait_->setFrameShape(QFrame::StyledPanel);
+    exportWait_->setFrameShadow(QFrame::Raised);
+    exportWait_->setAutoFillBackground(true);
+    exportProgress_ = new QLabel(exportWait_);
+    exportProgress_->setObjectName(QStringLiteral("exportProgress"));
+    exportProgress_->setAlignment(Qt::AlignCenter);
+    cancelExport_ =
+        button(QStringLiteral("cancelExport"), QStringLiteral("Cancelar"), exportWait_);
+    auto* wait = new QVBoxLayout(exportWait_);
+    wait->addWidget(exportProgress_);
+    wait->addWidget(cancelExport_, 0, Qt::AlignHCenter);
+    exportWait_->hide();
+    connect(cancelExport_, &QPushButton::clicked, this, [this] { exportCancelled_ = true; });
 
     connect(first_, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(previous_, &QPushButton::clicked, this, [this] { showPage(page_ - 1); });
@@ -366,6 +387,14 @@ bool PreviewWindow::pagingKey(const QKeyEvent& event, bool inText) {
 }
 
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (exporting_ && event->type() == QEvent::KeyPress) {
+        // The report is being written: only the wait's button takes keys, and Esc stops it.
+        if (static_cast<QKeyEvent&>(*event).key() == Qt::Key_Escape) {
+            exportCancelled_ = true;
+            return true;
+        }
+        return watched != cancelExport_;
+    }
     if (event->type() == QEvent::KeyPress &&
         pagingKey(static_cast<QKeyEvent&>(*event), watched == pageField_)) {
         return true;
@@ -377,6 +406,10 @@ bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+    if (exporting_) {
+        if (event->key() == Qt::Key_Escape) exportCancelled_ = true;
+        return;
+    }
     if (pagingKey(*event, false)) return;
     QDialog::keyPressEvent(event);
 }
@@ -424,19 +457,84 @@ void PreviewWindow::printPages() {
 }
 
 void PreviewWindow::exportPdf() {
+    if (exporting_) return;
     QString suggested = pages_.title().isEmpty() ? QStringLiteral("reporte") : pages_.title();
     const auto path =
         ui::op().saveFile(QStringLiteral("Exportar a PDF"), QStringLiteral("Documento PDF |*.pdf"),
                           suggested + QStringLiteral(".pdf"));
     if (!path) return;
+    exporting_ = true;
+    exportCancelled_ = false;
+    // The report is the writer's until it is done: the count waits, and goes on after.
+    const bool counting = counter_->isActive();
+    counter_->stop();
+    PdfWriting writing;
+    writing.progress = [this](int drawn, int total) {
+        // A PDF of a few pages is written at once, with nothing to wait for.
+        if (pdfOfFewPages(total)) return;
+        showExportWait(drawn, total);
+        ui::op().doEvents();
+    };
+    writing.cancelled = [this] { return exportCancelled_; };
     try {
         const ui::BusyPointer busy;
-        writePdf(pages_, *path);
+        writePdf(pages_, *path, writing);
     } catch (const vb::VbError& e) {
-        showError(e);
+        // Cancelled, it is as the operator asked: nothing written, nothing to tell.
+        if (e.Number != err::Cancelled) {
+            hideExportWait();
+            showError(e);
+        }
+    } catch (...) {
+        hideExportWait();
+        exporting_ = false;
+        throw;
     }
+    hideExportWait();
+    exporting_ = false;
+    if (counting && !pageCountKnown()) counter_->start(0);
     // The export counted every page, as printing does.
     countOn();
+}
+
+void PreviewWindow::showExportWait(int drawn, int total) {
+    exportProgress_->setText(pdfProgressText(drawn, total));
+    if (exportWait_->isHidden()) {
+        // Wide enough for the last page's number, so that it keeps its place as the pages go.
+        exportProgress_->setMinimumWidth(
+            exportProgress_->fontMetrics().horizontalAdvance(pdfProgressText(total, total)));
+        exportWait_->show();
+        exportWait_->raise();
+        cancelExport_->setFocus();
+        body_->setEnabled(false);
+    }
+    exportWait_->adjustSize();
+    exportWait_->move((width() - exportWait_->width()) / 2,
+                      (height() - exportWait_->height()) / 2);
+}
+
+void PreviewWindow::hideExportWait() {
+    if (exportWait_->isHidden()) return;
+    exportWait_->hide();
+    body_->setEnabled(true);
+    scroll_->setFocus();
+}
+
+void PreviewWindow::reject() {
+    if (exporting_) {
+        exportCancelled_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void PreviewWindow::closeEvent(QCloseEvent* event) {
+    // Not closed under the writer's feet: the wait's button or Esc stop it first.
+    if (exporting_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 }  // namespace reportengine

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 
+class QCloseEvent;
 class QComboBox;
+class QFrame;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -43,12 +45,18 @@ public:
     // Asks for a printer through the print dialog and prints what it chose: every page, a
     // range, or the page shown; the copies, collated or not; in order or last first.
     void printPages();
-    // Asks for a file name and writes the report there as a PDF.
+    // Asks for a file name and writes the report there as a PDF. A PDF of many pages is
+    // written under a wait over the window that shows the pages written of the total and can
+    // be cancelled (its button or Esc): then no file is written, and the one of that name, if
+    // any, stays as it was. Nothing else the operator does meanwhile reaches the window.
     void exportPdf();
+    // While an export waits: Esc cancels it, and the window is not closed.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     enum class Fit { None, Width, Page };
@@ -64,6 +72,10 @@ private:
     // count was known and now it is; whether it did. Raises what the layout raises.
     bool layOutShown();
     void setWaiting(bool waiting);
+    // The export's wait over the window, showing `drawn` of `total` pages; hidden, the window
+    // takes the operator's input again.
+    void showExportWait(int drawn, int total);
+    void hideExportWait();
     // The page and the controls; the controls alone.
     void refresh();
     void refreshControls();
@@ -82,6 +94,8 @@ private:
     int wanted_ = -1;            // a page asked for beyond those counted
     bool waiting_ = false;       // the hourglass is on for it
     QTimer* counter_ = nullptr;  // counts between the window's events while the count is not known
+    bool exporting_ = false;     // a PDF is being written
+    bool exportCancelled_ = false;  // the operator asked to stop it
     int page_ = 0;
     double zoom_ = 1.0;
     Fit fit_ = Fit::Width;
@@ -94,6 +108,10 @@ private:
     QComboBox* zoomBox_;
     QScrollArea* scroll_;
     QLabel* pageView_;
+    QWidget* body_;
+    QFrame* exportWait_;
+    QLabel* exportProgress_;
+    QPushButton* cancelExport_;
 };
 
 // The screen destination of report runs (Services::preview): the report in this window,

@@ -280,8 +280,16 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
 
 }  // namespace
 
+QString pdfProgressText(int drawn, int total) {
+    return QStringLiteral("GENERANDO PDF: página %1 de %2").arg(drawn).arg(total);
+}
+
+bool pdfOfFewPages(int pages) {
+    return pages < kFewPages;
+}
+
 int pdfThreads(int pages) {
-    if (pages < kFewPages || pages > kMostJoinedPages) return 1;
+    if (pdfOfFewPages(pages) || pages > kMostJoinedPages) return 1;
     return std::clamp(pages / kPagesAThread, 1, cores());
 }
 

@@ -38,6 +38,12 @@ struct PdfWriting {
     std::function<void(int page)> pageDrawn;
 };
 
+// Whether a PDF of `pages` pages is written at once: no wait worth showing the operator.
+bool pdfOfFewPages(int pages);
+
+// What a wait tells the operator while a PDF is written: `drawn` pages of `total`.
+QString pdfProgressText(int drawn, int total);
+
 // The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8; one for a
 // report of few pages, where joining the parts would cost more than drawing them apart saves,
 // and one for a report of so many that joining them would hold too much memory.

@@ -629,7 +629,7 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
     reportengine::PdfWriting seguimiento;
     seguimiento.progress = [&](int hechas, int total) {
         // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
-        if (reportengine::pdfThreads(total) == 1 && !esperando) return;
+        if (reportengine::pdfOfFewPages(total) && !esperando) return;
         if (!esperando) {
             esperando = true;
             Label6->setVisible(false);
@@ -638,7 +638,7 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
             cuerpo_->setEnabled(false);
             frmEspera->move(px(120), px(1920));
         }
-        Label3->setText(QStringLiteral("GENERANDO PDF: página %1 de %2").arg(hechas).arg(total));
+        Label3->setText(reportengine::pdfProgressText(hechas, total));
         MuestraEspera(true);
         ui::op().doEvents();
     };

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QPrintDialog>
 #include <QFileInfo>
@@ -550,6 +552,131 @@ TEST(PreviewWindowTest, AnExportThatFailsIsToldAndTheWindowStaysOpen) {
     ASSERT_EQ(op.messages().size(), 1);
     EXPECT_TRUE(op.messages()[0].text.contains(QStringLiteral("/no/such/folder/x.pdf")));
     EXPECT_EQ(op.messages()[0].title, QStringLiteral("Aviso al Operador"));
+}
+
+// A report of many pages, to a PDF from the preview.
+ReportDocument manyPages() {
+    ReportDocument doc = threePages();
+    for (int i = 71; i <= 2600; ++i) doc.data.rows.append({vb::Variant(i)});
+    return doc;
+}
+
+// The wait over the preview while a PDF of many pages is written: the pages written of the
+// total, and nothing the operator presses meanwhile starts another export, turns the page or
+// closes the window. Once written the wait goes and the keys turn the pages again.
+TEST(PreviewWindowTest, AnExportOfManyPagesShowsThePagesWrittenAndHoldsTheWindow) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("largo.pdf"));
+    zxtest::ScriptedOperator op;
+    op.saveFile(pdf);
+    PreviewWindow window(manyPages());
+    window.show();
+    ASSERT_TRUE(zxtest::becomes([&] { return window.pageCountKnown(); }));
+    const int pages = window.pageCount();
+    QStringList shown;
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* wait = window.findChild<QWidget*>(QStringLiteral("exportWait"));
+        if (!wait || !wait->isVisible()) return;
+        const QString text = child<QLabel>(window, "exportProgress")->text();
+        if (!shown.contains(text)) shown.append(text);
+        if (pressed) return;
+        pressed = true;
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(focus, Qt::Key_PageDown);
+        QTest::keyClick(focus, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QTest::mouseClick(child<QPushButton>(window, "exportButton"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(window, "closeButton"), Qt::LeftButton);
+        window.close();
+    });
+    watch.start(0);
+    child<QPushButton>(window, "exportButton")->click();
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.currentPage(), 0);
+    EXPECT_TRUE(zxtest::readFile(pdf).startsWith("%PDF"));
+    EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("exportWait"))->isVisible());
+    EXPECT_EQ(op.busyDepth(), 0);
+    ASSERT_FALSE(shown.isEmpty());
+    const QRegularExpression written(QStringLiteral("^GENERANDO PDF: página (\\d+) de (\\d+)$"));
+    for (const QString& text : shown) {
+        const QRegularExpressionMatch m = written.match(text);
+        ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+        EXPECT_LE(m.captured(1).toInt(), pages);
+        EXPECT_EQ(m.captured(2).toInt(), pages);
+    }
+    // Only the one save chooser: no second export was asked for.
+    EXPECT_EQ(op.prompts().size(), 1);
+    QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_PageDown);
+    EXPECT_EQ(window.currentPage(), 1);
+    window.close();
+}
+
+// Cancelled while it is written, the PDF is not written: the file of that name stays as it
+// was, no part is left beside it, nothing is told, and the window goes on answering the keys.
+TEST(PreviewWindowTest, ACancelledExportLeavesNoFileAndTheWindowUsable) {
+    const struct {
+        const char* name;
+        std::function<void(PreviewWindow&)> cancel;
+    } ways[] = {
+        {"the button",
+         [](PreviewWindow& w) {
+             QTest::mouseClick(child<QPushButton>(w, "cancelExport"), Qt::LeftButton);
+         }},
+        {"Escape",
+         [](PreviewWindow& w) {
+             QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+             QTest::keyClick(focus, Qt::Key_Escape);
+         }},
+    };
+    const struct {
+        const char* name;
+        std::optional<QByteArray> before;
+    } files[] = {{"a new file", std::nullopt}, {"over an old file", QByteArray("antiguo")}};
+    for (const auto& way : ways) {
+        for (const auto& file : files) {
+            SCOPED_TRACE(std::string(way.name) + ", " + file.name);
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("largo.pdf"));
+            if (file.before) zxtest::writeFile(pdf, *file.before);
+            zxtest::ScriptedOperator op;
+            op.saveFile(pdf);
+            PreviewWindow window(manyPages());
+            window.show();
+            bool cancelled = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto* wait = window.findChild<QWidget*>(QStringLiteral("exportWait"));
+                if (cancelled || !wait || !wait->isVisible()) return;
+                cancelled = true;
+                way.cancel(window);
+            });
+            watch.start(0);
+            child<QPushButton>(window, "exportButton")->click();
+            watch.stop();
+            EXPECT_TRUE(cancelled);
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(op.messages().isEmpty());
+            EXPECT_EQ(op.busyDepth(), 0);
+            EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("exportWait"))->isVisible());
+            if (file.before)
+                EXPECT_EQ(zxtest::readFile(pdf), *file.before);
+            else
+                EXPECT_FALSE(QFile::exists(pdf));
+            EXPECT_EQ(
+                QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                file.before ? QStringList{QStringLiteral("largo.pdf")} : QStringList());
+            QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_PageDown);
+            EXPECT_EQ(window.currentPage(), 1);
+            QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_End,
+                            Qt::ControlModifier);
+            EXPECT_EQ(window.currentPage(), window.pageCount() - 1);
+            window.close();
+        }
+    }
 }
 
 }  // namespace

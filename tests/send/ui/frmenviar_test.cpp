@@ -41,11 +41,14 @@
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <functional>
 
@@ -261,6 +264,62 @@ TEST_F(FrmEnviarTest, ACancelledPdfLeavesNoFileAttachesNothingAndTheDialogStaysU
                                       QDir::Files | QDir::Dirs | QDir::Hidden),
                   QStringList());
     }
+}
+
+// The calling thread kept to one core for the object's life, as on a machine of one core.
+class OnOneCore {
+public:
+    OnOneCore() {
+        sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &before_)) continue;
+            CPU_SET(cpu, &one);
+            break;
+        }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OnOneCore() { sched_setaffinity(0, sizeof before_, &before_); }
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+private:
+    cpu_set_t before_;
+};
+
+// On one core the PDF of many pages is drawn on one thread: it is waited for all the same,
+// with the pages told and the operator able to cancel it.
+TEST_F(FrmEnviarTest, OnOneCoreThePdfOfManyPagesIsWaitedForAndCanBeCancelled) {
+    const OnOneCore oneCore;
+    ASSERT_EQ(QThread::idealThreadCount(), 1);
+    const QString rpt = dir.filePath("153012.RPT");
+    sendtest::writeSavedReport(rpt, 3000);
+    FrmEnviar frm;
+    frm.archAdjunto = rpt;
+    QString told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!told.isEmpty() || !frm.frmEspera->isVisible() ||
+            !frm.Label3->text().contains(QStringLiteral("página")))
+            return;
+        told = frm.Label3->text();
+        frm.cmdCancelarExportacion->click();
+    });
+    watch.start(0);
+    showModal(frm, [&] {
+        watch.stop();
+        EXPECT_EQ(frm.archAdjunto, QString());
+        EXPECT_EQ(frm.lblProgress->text(),
+                  QStringLiteral("Exportación cancelada por el operador"));
+        frm.cmdExit->click();
+    });
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^GENERANDO PDF: página \\d+ de \\d+$"))
+                    .match(told)
+                    .hasMatch())
+        << told.toStdString();
+    const QDir temporary(gSistema().CarpetaTemporal());
+    EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf"}, QDir::Files), QStringList());
 }
 
 TEST_F(FrmEnviarTest, AnotherAttachmentIsLeftAsItIs) {
