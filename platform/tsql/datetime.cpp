@@ -4,6 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
+#include <span>
+
 namespace tsql {
 
 vb::DateTime datetimePrecision(const vb::DateTime& reading) {
@@ -19,9 +22,15 @@ namespace {
 using vb::dates::Grammar;
 
 // A datetime's texts, in the order they are tried: the stored form first, as most texts are.
+// Year-day-month last, as the login's reading of what reads no other way.
 constexpr Grammar kDatetimeGrammars[] = {
     Grammar::Iso,      Grammar::SqlServerIso, Grammar::SqlServerTimeOfDay,
     Grammar::DayFirst, Grammar::LooseIso,     Grammar::YearDayMonth};
+// A datetime2's texts, and those of CONVERT's year-first styles: year, month and day whatever
+// the login.
+constexpr std::span<const Grammar> kYearMonthDayGrammars(kDatetimeGrammars,
+                                                         std::size(kDatetimeGrammars) - 1);
+static_assert(kDatetimeGrammars[std::size(kDatetimeGrammars) - 1] == Grammar::YearDayMonth);
 
 std::optional<vb::DateTime> precise(const std::optional<vb::DateTime>& reading) {
     if (!reading) return std::nullopt;
@@ -56,9 +65,18 @@ vb::DateTime dayZero() {
     return vb::wallClock(QDate(1900, 1, 1));
 }
 
-std::optional<vb::DateTime> readDateTime(QStringView text) {
+namespace {
+
+// An empty or blank text is day zero; any other the first of the grammars that reads it.
+std::optional<vb::DateTime> readIn(std::span<const Grammar> grammars, QStringView text) {
     if (text.trimmed().isEmpty()) return dayZero();
-    return precise(vb::dates::read(kDatetimeGrammars, text));
+    return vb::dates::read(grammars, text);
+}
+
+}  // namespace
+
+std::optional<vb::DateTime> readDateTime(QStringView text) {
+    return precise(readIn(kDatetimeGrammars, text));
 }
 
 std::optional<vb::DateTime> readDateTime(const char* utf8, int length) {
@@ -67,12 +85,11 @@ std::optional<vb::DateTime> readDateTime(const char* utf8, int length) {
 }
 
 std::optional<vb::DateTime> readDateTime2(QStringView text) {
-    if (text.trimmed().isEmpty()) return dayZero();
     // Digits past the thousandths of a second are below what a reading holds: they are cut,
     // never rounded up.
     static const QRegularExpression longFraction(QStringLiteral("(:\\d{1,2}\\.\\d{3})\\d+"));
     const QString cut = text.trimmed().toString().replace(longFraction, QStringLiteral("\\1"));
-    return vb::dates::read(kDatetimeGrammars, cut);
+    return readIn(kYearMonthDayGrammars, cut);
 }
 
 std::optional<vb::DateTime> readInStyle(QStringView text, int style) {
@@ -86,7 +103,7 @@ std::optional<vb::DateTime> readInStyle(QStringView text, int style) {
         case 120:
         case 121:
         case 126:
-            return readDateTime(text);
+            return precise(readIn(kYearMonthDayGrammars, text));
         default:
             return std::nullopt;
     }

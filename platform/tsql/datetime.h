@@ -28,14 +28,15 @@ vb::DateTime dayZero();
 std::optional<vb::DateTime> readDateTime(QStringView text);
 // The same for UTF-8 text, as the engine stores it; the stored form is read without a copy.
 std::optional<vb::DateTime> readDateTime(const char* utf8, int length);
-// A text in the same grammars read as SQL Server reads a datetime2 from it: to the
-// millisecond, a longer fraction cut, and not rounded to a datetime's precision.
+// A text in the same grammars but YearDayMonth read as SQL Server reads a datetime2 from it: to
+// the millisecond, a longer fraction cut, and not rounded to a datetime's precision.
 std::optional<vb::DateTime> readDateTime2(QStringView text);
 
 // A text in one of CONVERT's styles read as a datetime (to its precision): 108 a
 // SqlServerTimeOfDay; 101, 102, 103, 104, 105 and 111 the style's numeric date
 // (vb::dates::MonthDayYearSlash and the others), optionally with a time; 23, 112, 120, 121
-// and 126 as readDateTime reads. Nothing for a text not of the style or for another style.
+// and 126 as readDateTime reads, but never year-day-month. Nothing for a text not of the style or
+// for another style.
 std::optional<vb::DateTime> readInStyle(QStringView text, int style);
 
 // A whole number stored in a date column: SQLite's affinity makes one of a date written

@@ -39,6 +39,10 @@ TEST(DateTimeReadersTest, CDateADatetimeAndADatetime2ReadTheirOwnGrammars) {
         {"2026-03-29 9:05:07.7", wallClock(kDay, {9, 5, 7}), wallClock(kDay, {9, 5, 7, 700}),
          wallClock(kDay, {9, 5, 7, 700})},
         {"4 PM", {}, wallClock({1900, 1, 1}, {16, 0}), wallClock({1900, 1, 1}, {16, 0})},
+        // Year, day and month for a datetime, as a Spanish login reads it; a datetime2 and an
+        // ISO 8601 text with "T" are year, month and day whatever the login.
+        {"2025-14-01 09:00", {}, wallClock({2025, 1, 14}, {9, 0}), {}},
+        {"2025-14-01T09:00", {}, {}, {}},
         {"03/29/2026", {}, {}, {}},
         {"hoy", {}, {}, {}},
     };
@@ -70,6 +74,8 @@ TEST(DateTimeReadersTest, EachConvertStyleReadsItsOwnShape) {
         {108, "29/03/2026", {}},
         {112, "20260329", wallClock(kDay)},
         {120, "2026-03-29 10:30:15", wallClock(kDay, {10, 30, 15})},
+        {120, "2025-14-01 10:30:15", {}},
+        {121, "2025-14-01 10:30:15.997", {}},
         {121, "2026-03-29 10:30:15.997", wallClock(kDay, {10, 30, 15, 997})},
         {126, "2026-03-29T10:30:15.998", wallClock(kDay, {10, 30, 15, 997})},
         {23, "29/03/2026", wallClock(kDay)},
