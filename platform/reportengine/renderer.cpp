@@ -108,9 +108,6 @@ constexpr int kFewPages = 24;
 // No thread gets fewer pages than this.
 constexpr int kPagesAThread = 12;
 constexpr int kMostThreads = 8;
-// libqpdf holds every object of the joined file until it is written, some 20 KB a page: past
-// this many pages the parts are not joined, and the memory stays independent of the rows.
-constexpr int kMostJoinedPages = 2000;
 
 // Fewer rows than this are counted on the calling thread alone.
 constexpr qsizetype kRowsToCountApart = 256;
@@ -289,7 +286,7 @@ bool pdfOfFewPages(int pages) {
 }
 
 int pdfThreads(int pages) {
-    if (pdfOfFewPages(pages) || pages > kMostJoinedPages) return 1;
+    if (pdfOfFewPages(pages)) return 1;
     return std::clamp(pages / kPagesAThread, 1, cores());
 }
 

@@ -285,13 +285,14 @@ TEST_F(OutputTest, PagesCountedOnSeveralThreadsAreThePagesCountedOnOne) {
     }
 }
 
-// A few pages, or so many that their join would hold too much memory, go on one thread.
-TEST(PdfThreadsTest, AFewPagesOrAGreatManyGoOnOneThreadTheRestOnTheCoresUpToEight) {
+// A few pages go on one thread; the rest on the cores, however many pages (a year's report
+// too: the join holds one part at a time).
+TEST(PdfThreadsTest, AFewPagesGoOnOneThreadTheRestOnTheCoresUpToEight) {
     const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
     EXPECT_EQ(pdfThreads(1), 1);
     EXPECT_EQ(pdfThreads(5), 1);
     EXPECT_EQ(pdfThreads(600), cores);
-    EXPECT_EQ(pdfThreads(100000), 1);
+    EXPECT_EQ(pdfThreads(100000), cores);
     for (int pages = 1; pages < 600; ++pages) ASSERT_LE(pdfThreads(pages), pdfThreads(pages + 1));
 }
 
