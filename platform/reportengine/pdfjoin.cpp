@@ -128,9 +128,8 @@ struct PdfJoin::Impl {
                           std::initializer_list<const char*> skip, const std::string& extra = {}) {
         text += "<<";
         for (auto [name, value] : dictionary.ditems()) {
-            if (value.isNull() || std::any_of(skip.begin(), skip.end(), [&](const char* s) {
-                    return name == s;
-                })) {
+            if (value.isNull() ||
+                std::any_of(skip.begin(), skip.end(), [&](const char* s) { return name == s; })) {
                 continue;
             }
             appendName(text, name);
@@ -317,7 +316,8 @@ struct PdfJoin::Impl {
         writeObject(kCatalog, catalog + ">>");
 
         const qint64 xref = written;
-        std::string table = "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+        std::string table =
+            "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
         char entry[24];
         for (std::size_t n = 1; n < offsets.size(); ++n) {
             std::snprintf(entry, sizeof entry, "%010lld 00000 n \n",
@@ -329,11 +329,12 @@ struct PdfJoin::Impl {
             }
         }
         // Every joined file its own identifier, as a writer gives each file it makes.
-        const QByteArray id = QCryptographicHash::hash(
-            (path + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-             QString::number(written))
-                .toUtf8(),
-            QCryptographicHash::Md5).toHex();
+        const QByteArray id =
+            QCryptographicHash::hash((path + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                      QString::number(written))
+                                         .toUtf8(),
+                                     QCryptographicHash::Md5)
+                .toHex();
         table += "trailer\n<</Size " + std::to_string(offsets.size()) + "\n/Root " +
                  std::to_string(kCatalog) + " 0 R";
         if (info != 0) table += "\n/Info " + std::to_string(info) + " 0 R";

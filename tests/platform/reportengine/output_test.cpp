@@ -240,6 +240,40 @@ TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
                            QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
 }
 
+// A long report goes in many parts, more than the threads, each taken by whichever thread is
+// free: joined, they are still the one-thread file page for page, and nothing is left of them.
+TEST_F(OutputTest, APdfInManyMorePartsThanThreadsIsTheOneThreadFile) {
+    const ReportDocument doc = errorLog({}, 600);
+    const QString single = dir_.filePath(QStringLiteral("1.pdf"));
+    {
+        PagedReport report(doc);
+        writePdf(report, single, onThreads(1));
+    }
+    const QStringList expected = pageTexts(single);
+    struct {
+        int threads;
+        int pagesAPart;
+    } const cases[] = {{2, 1}, {3, 5}, {8, 7}, {4, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 threads, parts of %2")
+                         .arg(c.threads)
+                         .arg(c.pagesAPart)
+                         .toStdString());
+        PdfWriting writing = onThreads(c.threads);
+        writing.pagesAPart = c.pagesAPart;
+        PagedReport report(doc);
+        const QString pdf = dir_.filePath(QStringLiteral("partes.pdf"));
+        writePdf(report, pdf, writing);
+        EXPECT_EQ(pageTexts(pdf), expected);
+        EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
+        const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
+        EXPECT_EQ(everythingIn(dir_.path()),
+                  (QStringList{QStringLiteral("1.pdf"), QStringLiteral("partes.pdf")}));
+    }
+}
+
 // What a page shows, item by item: each text and line where it goes.
 QStringList pageItems(const Page& page) {
     QStringList out;
