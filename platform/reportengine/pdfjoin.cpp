@@ -378,11 +378,4 @@ void PdfJoin::finish() {
     reporting(impl_->path, impl_->out, [&] { impl_->finish(); });
 }
 
-void joinPdfParts(const QStringList& parts, QIODevice* out, const QString& path,
-                  const std::function<bool()>& stop) {
-    PdfJoin join(out, path, stop);
-    for (const QString& part : parts) join.append(part);
-    join.finish();
-}
-
 }  // namespace reportengine

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,9 +33,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
-
-// Writes the pages of `parts`, in order, to `out`: a PdfJoin of each part, finished.
-void joinPdfParts(const QStringList& parts, QIODevice* out, const QString& path,
-                  const std::function<bool()>& stop = {});
 
 }  // namespace reportengine

@@ -289,7 +289,13 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
     parts.wait(pages);
     for (std::thread& t : drawing) t.join();
     parts.check();
-    joinPdfParts(QStringList(files.begin(), files.end()), file.device(), path, writing.cancelled);
+    PdfJoin join(file.device(), path, writing.cancelled);
+    for (const QString& part : files) {
+        join.append(part);
+        // Gone as soon as it is in the file: the disk holds the report about once, not twice.
+        QFile::remove(part);
+    }
+    join.finish();
     if (!file.commit()) cannotWrite(path, file.errorString());
 }
 

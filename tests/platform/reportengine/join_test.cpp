@@ -13,6 +13,15 @@
 namespace reportengine {
 namespace {
 
+// The parts joined into the file `path`.
+void join(const QStringList& parts, const QString& path) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    PdfJoin joining(&out, path);
+    for (const QString& part : parts) joining.append(part);
+    joining.finish();
+}
+
 // A part of `pages` pages, each showing its number in the whole ("hoja N"), the first `first`.
 QString writePart(const QTemporaryDir& dir, int index, int first, int pages) {
     const QString path = dir.filePath(QStringLiteral("parte%1.pdf").arg(index));
@@ -41,10 +50,7 @@ TEST(PdfJoinTest, ThousandsOfPagesAreJoinedInOrderIntoAValidFile) {
     }
     ASSERT_GT(total, 128 * 128);
     const QString joined = dir.filePath(QStringLiteral("informe.pdf"));
-    QFile out(joined);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    joinPdfParts(parts, &out, joined);
-    out.close();
+    join(parts, joined);
     EXPECT_EQ(zxtest::qpdfProblems(joined), QString());
     const QMap<QString, QString> info = zxtest::pdfInfo(joined);
     EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), total);
@@ -66,11 +72,7 @@ TEST(PdfJoinTest, APartThatIsNoPdfIsAWriteFailure) {
     broken.write("%PDF-1.4\nno es un PDF\n");
     broken.close();
     const QString joined = dir.filePath(QStringLiteral("informe.pdf"));
-    QFile out(joined);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    const std::optional<vb::VbError> error = zxtest::raised([&] {
-        joinPdfParts({good, bad}, &out, joined);
-    });
+    const std::optional<vb::VbError> error = zxtest::raised([&] { join({good, bad}, joined); });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->Number, err::WriteFailed);
     EXPECT_TRUE(

@@ -389,8 +389,9 @@ TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
         bool everyPageDrawn;
     } const cases[] = {
         {"in a part", 16 * 1024, false},
-        // Room for the parts (each a few pages of 4 KiB more) but not for the joined file too.
-        {"in the join", pagesOf4K(size + size / 2) + 32 * 1024, true},
+        // Room for the four parts (each up to a page of 4 KiB more), but not for the first of
+        // them in the joined file beside them: each part goes once it is in the file.
+        {"in the join", pagesOf4K(size + size / 8) + 4 * 4096, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
