@@ -377,7 +377,9 @@ Page PagedReport::page(int index) {
     Page out;
     if (index < 0 || index >= pagesFound()) return out;
     const std::optional<PageStart> next =
-        flow_->layout.layPage(index, flow_->starts[index], &out, flow_->done ? pagesFound() : 0);
+        // Read through at(): the starts a report for another thread shares stay shared.
+        flow_->layout.layPage(index, flow_->starts.at(index), &out,
+                              flow_->done ? pagesFound() : 0);
     // The last page found, laid out, tells where the next one begins as counting would.
     if (!flow_->done && index == pagesFound() - 1) flow_->found(next);
     return out;

@@ -108,9 +108,8 @@ constexpr int kFewPages = 24;
 // No thread gets fewer pages than this.
 constexpr int kPagesAThread = 12;
 constexpr int kMostThreads = 8;
-// libqpdf holds every object of the joined file until it is written, some 20 KB a page: past
-// this many pages the parts are not joined, and the memory stays independent of the rows.
-constexpr int kMostJoinedPages = 2000;
+// The most pages of one part: what the join holds of it is about 10 KB a page.
+constexpr int kMostPagesAPart = 500;
 
 // Fewer rows than this are counted on the calling thread alone.
 constexpr qsizetype kRowsToCountApart = 256;
@@ -164,37 +163,17 @@ public:
     Parts(const PagedReport& report, const QString& path, const PdfWriting& writing)
         : report_(report), path_(path), writing_(writing) {}
 
-    // Pages [from, to) to the file `part`, on the calling thread. A failure is kept, and
-    // stops the others.
-    void draw(int from, int to, const QString& part) {
+    // Draws parts, the next one not taken each time, until none is left; on the calling
+    // thread. A failure is kept, and stops the others.
+    void draw(const std::vector<QString>& files, int pages) {
         try {
             // Made on this thread: its fonts and the glyphs it shapes are this thread's.
             const std::unique_ptr<PagedReport> report = report_.forAnotherThread();
-            QFile file(part);
-            if (!file.open(QIODevice::WriteOnly)) cannotWrite(path_, file.errorString());
-            {
-                QPdfWriter writer(&file);
-                setUp(writer, *report);
-                QPainter painter;
-                if (!painter.begin(&writer)) cannotWrite(path_, file.errorString());
-                for (int i = from; i < to && !stop_; ++i) {
-                    try {
-                        if (i > from) writer.newPage();
-                        paintPage(painter, report->page(i), writer.resolution());
-                        if (file.error() != QFileDevice::NoError)
-                            cannotWrite(path_, file.errorString());
-                        if (writing_.pageDrawn) writing_.pageDrawn(i);
-                    } catch (...) {
-                        // The others stop now, not once this part has been closed.
-                        stop_ = true;
-                        throw;
-                    }
-                    ++drawn_;
-                }
-                painter.end();
+            const int count = static_cast<int>(files.size());
+            for (int part = next_++; part < count && !stop_; part = next_++) {
+                draw(*report, pageOf(part, count, pages), pageOf(part + 1, count, pages),
+                     files[static_cast<size_t>(part)]);
             }
-            if (!file.flush() || file.error() != QFileDevice::NoError)
-                cannotWrite(path_, file.errorString());
         } catch (const vb::VbError& e) {
             failed(e);
         } catch (const std::exception& e) {
@@ -206,6 +185,11 @@ public:
         const std::lock_guard lock(mutex_);
         --running_;
         changed_.notify_all();
+    }
+
+    // The first page of part `part` of `count` parts of `pages` pages.
+    static int pageOf(int part, int count, int pages) {
+        return static_cast<int>(static_cast<qint64>(pages) * part / count);
     }
 
     void starting(int threads) { running_ = threads; }
@@ -233,6 +217,35 @@ public:
     }
 
 private:
+    // Pages [from, to) to the file `part`.
+    void draw(PagedReport& report, int from, int to, const QString& part) {
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly)) cannotWrite(path_, file.errorString());
+        {
+            QPdfWriter writer(&file);
+            setUp(writer, report);
+            QPainter painter;
+            if (!painter.begin(&writer)) cannotWrite(path_, file.errorString());
+            for (int i = from; i < to && !stop_; ++i) {
+                try {
+                    if (i > from) writer.newPage();
+                    paintPage(painter, report.page(i), writer.resolution());
+                    if (file.error() != QFileDevice::NoError)
+                        cannotWrite(path_, file.errorString());
+                    if (writing_.pageDrawn) writing_.pageDrawn(i);
+                } catch (...) {
+                    // The others stop now, not once this part has been closed.
+                    stop_ = true;
+                    throw;
+                }
+                ++drawn_;
+            }
+            painter.end();
+        }
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            cannotWrite(path_, file.errorString());
+    }
+
     void failed(const vb::VbError& e) {
         const std::lock_guard lock(mutex_);
         if (!failure_) failure_ = e;
@@ -243,6 +256,7 @@ private:
     const QString& path_;
     const PdfWriting& writing_;
     std::atomic<int> drawn_{0};
+    std::atomic<int> next_{0};
     std::atomic<bool> stop_{false};
     bool cancelled_ = false;
     std::mutex mutex_;
@@ -260,21 +274,28 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
     QTemporaryDir folder(QFileInfo(path).absoluteDir().filePath(
         QStringLiteral(".%1-partes-XXXXXX").arg(QFileInfo(path).fileName())));
     if (!folder.isValid()) cannotWrite(path, folder.errorString());
-    QStringList files;
+    // Parts of a bounded number of pages, taken by the threads as they are free: the join
+    // holds one part at a time, and a thread whose pages were quick takes more.
+    const int most = writing.pagesAPart > 0 ? writing.pagesAPart : kMostPagesAPart;
+    const int count = std::max(threads, (pages + most - 1) / most);
+    std::vector<QString> files;
+    for (int k = 0; k < count; ++k)
+        files.push_back(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
     Parts parts(report, path, writing);
     parts.starting(threads);
     std::vector<std::thread> drawing;
-    for (int k = 0; k < threads; ++k) {
-        const int from = static_cast<int>(static_cast<qint64>(pages) * k / threads);
-        const int to = static_cast<int>(static_cast<qint64>(pages) * (k + 1) / threads);
-        files.append(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
-        drawing.emplace_back(
-            [&parts, from, to, file = files.last()] { parts.draw(from, to, file); });
-    }
+    for (int k = 0; k < threads; ++k)
+        drawing.emplace_back([&parts, &files, pages] { parts.draw(files, pages); });
     parts.wait(pages);
     for (std::thread& t : drawing) t.join();
     parts.check();
-    joinPdfParts(files, file.device(), path, writing.cancelled);
+    PdfJoin join(file.device(), path, writing.cancelled);
+    for (const QString& part : files) {
+        join.append(part);
+        // Gone as soon as it is in the file: the disk holds the report about once, not twice.
+        QFile::remove(part);
+    }
+    join.finish();
     if (!file.commit()) cannotWrite(path, file.errorString());
 }
 
@@ -289,7 +310,7 @@ bool pdfOfFewPages(int pages) {
 }
 
 int pdfThreads(int pages) {
-    if (pdfOfFewPages(pages) || pages > kMostJoinedPages) return 1;
+    if (pdfOfFewPages(pages)) return 1;
     return std::clamp(pages / kPagesAThread, 1, cores());
 }
 

@@ -29,6 +29,9 @@ QPageLayout pageLayout(double width, double height);
 struct PdfWriting {
     // The threads that draw the pages; 0: pdfThreads() of the report's page count.
     int threads = 0;
+    // The most pages of one of the parts the threads draw and the join puts together, one at
+    // a time; 0: the writer's own bound (some hundreds).
+    int pagesAPart = 0;
     // Now and then: the pages drawn so far, of the total.
     std::function<void(int drawn, int total)> progress;
     // Now and then: true stops the writing (err::Cancelled), and nothing is written.
@@ -45,14 +48,13 @@ bool pdfOfFewPages(int pages);
 QString pdfProgressText(int drawn, int total);
 
 // The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8; one for a
-// report of few pages, where joining the parts would cost more than drawing them apart saves,
-// and one for a report of so many that joining them would hold too much memory.
+// report of few pages, where joining the parts would cost more than drawing them apart saves.
 int pdfThreads(int pages);
 
-// Writes the report as a PDF. The page count is found first; then each thread lays out and
-// draws a range of the pages, one page at a time, to a part of its own beside `path`, and the
-// parts are joined into the file. The file appears whole or not at all, and no part is left
-// behind. Raises err::WriteFailed (the first failure of any thread, the others then stopped),
+// Writes the report as a PDF. The page count is found first; then the threads lay out and
+// draw ranges of the pages, one page at a time, each range to a part of its own beside `path`,
+// and the parts are joined into the file. The file appears whole or not at all, and no part is
+// left behind. Raises err::WriteFailed (the first failure of any thread, the others then stopped),
 // err::Cancelled when `writing.cancelled` said so, and what the layout raises.
 void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing = {});
 

@@ -240,6 +240,40 @@ TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
                            QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
 }
 
+// A long report goes in many parts, more than the threads, each taken by whichever thread is
+// free: joined, they are still the one-thread file page for page, and nothing is left of them.
+TEST_F(OutputTest, APdfInManyMorePartsThanThreadsIsTheOneThreadFile) {
+    const ReportDocument doc = errorLog({}, 600);
+    const QString single = dir_.filePath(QStringLiteral("1.pdf"));
+    {
+        PagedReport report(doc);
+        writePdf(report, single, onThreads(1));
+    }
+    const QStringList expected = pageTexts(single);
+    struct {
+        int threads;
+        int pagesAPart;
+    } const cases[] = {{2, 1}, {3, 5}, {8, 7}, {4, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 threads, parts of %2")
+                         .arg(c.threads)
+                         .arg(c.pagesAPart)
+                         .toStdString());
+        PdfWriting writing = onThreads(c.threads);
+        writing.pagesAPart = c.pagesAPart;
+        PagedReport report(doc);
+        const QString pdf = dir_.filePath(QStringLiteral("partes.pdf"));
+        writePdf(report, pdf, writing);
+        EXPECT_EQ(pageTexts(pdf), expected);
+        EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
+        const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
+        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
+        EXPECT_EQ(everythingIn(dir_.path()),
+                  (QStringList{QStringLiteral("1.pdf"), QStringLiteral("partes.pdf")}));
+    }
+}
+
 // What a page shows, item by item: each text and line where it goes.
 QStringList pageItems(const Page& page) {
     QStringList out;
@@ -285,13 +319,14 @@ TEST_F(OutputTest, PagesCountedOnSeveralThreadsAreThePagesCountedOnOne) {
     }
 }
 
-// A few pages, or so many that their join would hold too much memory, go on one thread.
-TEST(PdfThreadsTest, AFewPagesOrAGreatManyGoOnOneThreadTheRestOnTheCoresUpToEight) {
+// A few pages go on one thread; the rest on the cores, however many pages (a year's report
+// too: the join holds one part at a time).
+TEST(PdfThreadsTest, AFewPagesGoOnOneThreadTheRestOnTheCoresUpToEight) {
     const int cores = std::clamp(QThread::idealThreadCount(), 1, 8);
     EXPECT_EQ(pdfThreads(1), 1);
     EXPECT_EQ(pdfThreads(5), 1);
     EXPECT_EQ(pdfThreads(600), cores);
-    EXPECT_EQ(pdfThreads(100000), 1);
+    EXPECT_EQ(pdfThreads(100000), cores);
     for (int pages = 1; pages < 600; ++pages) ASSERT_LE(pdfThreads(pages), pdfThreads(pages + 1));
 }
 
@@ -354,8 +389,9 @@ TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
         bool everyPageDrawn;
     } const cases[] = {
         {"in a part", 16 * 1024, false},
-        // Room for the parts (each a few pages of 4 KiB more) but not for the joined file too.
-        {"in the join", pagesOf4K(size + size / 2) + 32 * 1024, true},
+        // Room for the four parts (each up to a page of 4 KiB more), but not for the first of
+        // them in the joined file beside them: each part goes once it is in the file.
+        {"in the join", pagesOf4K(size + size / 8) + 4 * 4096, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,12 +8,25 @@
 
 namespace zxtest {
 
-QString pdfText(const QString& pdf) {
+namespace {
+
+QString pdfToText(QStringList arguments) {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), arguments << QStringLiteral("-"));
     EXPECT_TRUE(p.waitForFinished(30000)) << "pdftotext (poppler-utils) must be installed";
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+QString pdfText(const QString& pdf) {
+    return pdfToText({QStringLiteral("-layout"), pdf});
+}
+
+QString pdfPageText(const QString& pdf, int page) {
+    return pdfToText({QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                      QStringLiteral("-l"), QString::number(page), pdf});
 }
 
 QByteArray pdfPageImage(const QString& pdf, int page, int dotsPerInch) {
