@@ -128,10 +128,9 @@ struct PdfJoin::Impl {
                           std::initializer_list<const char*> skip, const std::string& extra = {}) {
         text += "<<";
         for (auto [name, value] : dictionary.ditems()) {
-            if (value.isNull() ||
-                std::any_of(skip.begin(), skip.end(), [&](const char* s) { return name == s; })) {
-                continue;
-            }
+            bool skipped = value.isNull();
+            for (const char* s : skip) skipped = skipped || name == s;
+            if (skipped) continue;
             appendName(text, name);
             text += ' ';
             appendValue(text, value);
