@@ -227,7 +227,7 @@ struct PagedReport::Flow {
 
     // Counts to the end, the details measured on `threads` threads a window of rows at a time
     // while this one walks the pages through the window measured before.
-    void countOnThreads(int threads) {
+    void countOnThreads(int threads, const std::function<void(int)>& meanwhile) {
         const qsizetype rows = doc.data.rows.size();
         constexpr qsizetype kWindow = 1024;
         // The window being measured, and where each thread puts its share of it: two sets,
@@ -304,6 +304,7 @@ struct PagedReport::Flow {
                 while (!done && starts.back().band < windowTo) count(1);
                 layout.useMeasured(0, {});
                 ui::repaintNowAndThen();
+                if (meanwhile) meanwhile(static_cast<int>(starts.size()));
             }
             count(std::numeric_limits<int>::max());
         } catch (...) {
@@ -367,9 +368,13 @@ int PagedReport::pageCount() {
     return pagesFound();
 }
 
-int PagedReport::pageCountOnThreads(int threads) {
-    if (!flow_->done && threads > 1) flow_->countOnThreads(threads);
-    return pageCount();
+int PagedReport::pageCountOnThreads(int threads, const std::function<void(int found)>& meanwhile) {
+    if (!flow_->done && threads > 1) flow_->countOnThreads(threads, meanwhile);
+    while (!countMore(50)) {
+        ui::repaintNowAndThen();
+        if (meanwhile) meanwhile(pagesFound());
+    }
+    return pagesFound();
 }
 
 Page PagedReport::page(int index) {

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // Pagination of a report: bands placed on pages, texts broken into lines. Positions are
@@ -71,8 +72,10 @@ public:
     // repainting between them (ui::repaintNowAndThen), so that whatever runs then (a count
     // begun there included) finds the count as far as it went and goes on from there.
     int pageCount();
-    // The same, the details' heights measured on `threads` threads meanwhile.
-    int pageCountOnThreads(int threads);
+    // The same, the details' heights measured on `threads` threads meanwhile. `meanwhile`,
+    // between slices, is told the pages found so far; what it raises stops the count, which
+    // goes on from there when asked again.
+    int pageCountOnThreads(int threads, const std::function<void(int found)>& meanwhile = {});
 
     // Page `index` (0-based) laid out; the first pass goes as far as it needs, letting nothing
     // else run. "{pages}" shows "…" until the count is known. An empty page past the end.

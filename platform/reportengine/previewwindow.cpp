@@ -469,10 +469,15 @@ void PreviewWindow::exportPdf() {
     const bool counting = counter_->isActive();
     counter_->stop();
     PdfWriting writing;
+    // A PDF of a few pages is written at once, with nothing to wait for.
+    writing.counting = [this](int found) {
+        if (pdfOfFewPages(found)) return;
+        showExportWait(pdfCountingText(found), {});
+        ui::op().doEvents();
+    };
     writing.progress = [this](int drawn, int total) {
-        // A PDF of a few pages is written at once, with nothing to wait for.
         if (pdfOfFewPages(total)) return;
-        showExportWait(drawn, total);
+        showExportWait(pdfProgressText(drawn, total), pdfProgressText(total, total));
         ui::op().doEvents();
     };
     writing.cancelled = [this] { return exportCancelled_; };
@@ -497,12 +502,16 @@ void PreviewWindow::exportPdf() {
     countOn();
 }
 
-void PreviewWindow::showExportWait(int drawn, int total) {
-    exportProgress_->setText(pdfProgressText(drawn, total));
-    if (exportWait_->isHidden()) {
-        // Wide enough for the last page's number, so that it keeps its place as the pages go.
+void PreviewWindow::showExportWait(const QString& text, const QString& widest) {
+    exportProgress_->setText(text);
+    if (exportWait_->isHidden()) exportProgress_->setMinimumWidth(0);
+    // Wide enough for the last page's number, so that it keeps its place as the pages go.
+    if (!widest.isEmpty()) {
         exportProgress_->setMinimumWidth(
-            exportProgress_->fontMetrics().horizontalAdvance(pdfProgressText(total, total)));
+            std::max(exportProgress_->minimumWidth(),
+                     exportProgress_->fontMetrics().horizontalAdvance(widest)));
+    }
+    if (exportWait_->isHidden()) {
         exportWait_->show();
         exportWait_->raise();
         cancelExport_->setFocus();

@@ -72,9 +72,10 @@ private:
     // count was known and now it is; whether it did. Raises what the layout raises.
     bool layOutShown();
     void setWaiting(bool waiting);
-    // The export's wait over the window, showing `drawn` of `total` pages; hidden, the window
-    // takes the operator's input again.
-    void showExportWait(int drawn, int total);
+    // The export's wait over the window, showing `text` (the pages counted, or drawn of the
+    // total), at least as wide as `widest`; hidden, the window takes the operator's input
+    // again.
+    void showExportWait(const QString& text, const QString& widest);
     void hideExportWait();
     // The page and the controls; the controls alone.
     void refresh();

@@ -305,6 +305,10 @@ QString pdfProgressText(int drawn, int total) {
     return QStringLiteral("GENERANDO PDF: página %1 de %2").arg(drawn).arg(total);
 }
 
+QString pdfCountingText(int found) {
+    return QStringLiteral("GENERANDO PDF: contando páginas (%1)").arg(found);
+}
+
 bool pdfOfFewPages(int pages) {
     return pages < kFewPages;
 }
@@ -320,7 +324,11 @@ void writePdf(PagedReport& report, const QString& path, const PdfWriting& writin
     const int counting = report.document().data.rows.size() < kRowsToCountApart
                              ? 1
                              : (writing.threads > 0 ? writing.threads : cores());
-    const int pages = report.pageCountOnThreads(counting);
+    // A long count is told and can be stopped as the drawing can.
+    const int pages = report.pageCountOnThreads(counting, [&writing](int found) {
+        if (writing.cancelled && writing.cancelled()) cancelledByOperator();
+        if (writing.counting) writing.counting(found);
+    });
     const int threads =
         std::clamp(writing.threads > 0 ? writing.threads : pdfThreads(pages), 1, pages);
     if (threads == 1) {

@@ -32,6 +32,8 @@ struct PdfWriting {
     // The most pages of one of the parts the threads draw and the join puts together, one at
     // a time; 0: the writer's own bound (some hundreds).
     int pagesAPart = 0;
+    // Now and then while the pages are counted, before any is drawn: the pages found so far.
+    std::function<void(int found)> counting;
     // Now and then: the pages drawn so far, of the total.
     std::function<void(int drawn, int total)> progress;
     // Now and then: true stops the writing (err::Cancelled), and nothing is written.
@@ -46,6 +48,8 @@ bool pdfOfFewPages(int pages);
 
 // What a wait tells the operator while a PDF is written: `drawn` pages of `total`.
 QString pdfProgressText(int drawn, int total);
+// What it tells while the pages are counted, before any is drawn: `found` so far.
+QString pdfCountingText(int found);
 
 // The threads a PDF of `pages` pages is drawn on: the machine's cores, at most 8; one for a
 // report of few pages, where joining the parts would cost more than drawing them apart saves.

@@ -627,9 +627,9 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
     const QString titulo = Label3->text();
     bool esperando = false;
     reportengine::PdfWriting seguimiento;
-    seguimiento.progress = [&](int hechas, int total) {
-        // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
-        if (reportengine::pdfOfFewPages(total) && !esperando) return;
+    // A PDF of a few pages is made at once: no wait, and nothing else runs meanwhile.
+    const auto espera = [&](int paginas, const QString& texto) {
+        if (reportengine::pdfOfFewPages(paginas) && !esperando) return;
         if (!esperando) {
             esperando = true;
             Label6->setVisible(false);
@@ -638,9 +638,15 @@ bool FrmEnviar::exportaConEspera(const QString& pdf, QString* motivo) {
             cuerpo_->setEnabled(false);
             frmEspera->move(px(120), px(1920));
         }
-        Label3->setText(reportengine::pdfProgressText(hechas, total));
+        Label3->setText(texto);
         MuestraEspera(true);
         ui::op().doEvents();
+    };
+    seguimiento.counting = [&](int contadas) {
+        espera(contadas, reportengine::pdfCountingText(contadas));
+    };
+    seguimiento.progress = [&](int hechas, int total) {
+        espera(total, reportengine::pdfProgressText(hechas, total));
     };
     seguimiento.cancelled = [this] { return exportacionCancelada_; };
     const bool exportado = eMailAux::ExportaReporte(archAdjunto, pdf, 31, motivo, seguimiento);

@@ -373,6 +373,43 @@ TEST_F(OutputTest, AFailedOrCancelledPdfLeavesNothingBehind) {
     }
 }
 
+// A long count is told as it goes, the pages found growing, and the operator can stop it
+// there: nothing is drawn and nothing is left.
+TEST_F(OutputTest, TheCountOfALongReportIsToldAndCanBeStopped) {
+    const ReportDocument doc = errorLog({}, 3000);
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        QList<int> found;
+        PdfWriting told = onThreads(threads);
+        told.counting = [&found](int pages) { found.append(pages); };
+        int drawnFirst = -1;
+        told.progress = [&](int, int) {
+            if (drawnFirst < 0) drawnFirst = static_cast<int>(found.size());
+        };
+        PagedReport report(doc);
+        writePdf(report, dir_.filePath(QStringLiteral("a.pdf")), told);
+        ASSERT_GE(found.size(), 2);
+        EXPECT_EQ(drawnFirst, found.size()) << "counted after drawing began";
+        EXPECT_TRUE(std::is_sorted(found.begin(), found.end()));
+        EXPECT_GT(found.first(), 0);
+        EXPECT_LE(found.last(), report.pageCount());
+
+        std::atomic<int> drawn{0};
+        PdfWriting stopped = onThreads(threads, [&drawn](int) { ++drawn; });
+        bool counting = false;
+        stopped.counting = [&counting](int) { counting = true; };
+        stopped.cancelled = [&counting] { return counting; };
+        PagedReport again(doc);
+        EXPECT_EQ(zxtest::raisedNumber(
+                      [&] { writePdf(again, dir_.filePath(QStringLiteral("b.pdf")), stopped); }),
+                  err::Cancelled);
+        EXPECT_EQ(drawn, 0);
+        EXPECT_FALSE(again.counted());
+        EXPECT_EQ(everythingIn(dir_.path()), QStringList{QStringLiteral("a.pdf")});
+        QFile::remove(dir_.filePath(QStringLiteral("a.pdf")));
+    }
+}
+
 // A real disk that fills while a part is drawn, or while the parts are joined: the file before
 // stays as it was, and no part is left.
 TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {

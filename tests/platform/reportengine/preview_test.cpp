@@ -615,6 +615,43 @@ TEST(PreviewWindowTest, AnExportOfManyPagesShowsThePagesWrittenAndHoldsTheWindow
     window.close();
 }
 
+// Asked before the preview has counted the pages, the export tells the pages counted so far,
+// and can be stopped there: no file, and the window counts on and answers the keys.
+TEST(PreviewWindowTest, AnExportStoppedWhileThePagesAreCountedLeavesNoFile) {
+    ReportDocument doc = threePages();
+    for (int i = 71; i <= 20000; ++i) doc.data.rows.append({vb::Variant(i)});
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("largo.pdf"));
+    zxtest::ScriptedOperator op;
+    op.saveFile(pdf);
+    PreviewWindow window(doc);
+    window.show();
+    ASSERT_FALSE(window.pageCountKnown());
+    const QRegularExpression counting(
+        QStringLiteral("^GENERANDO PDF: contando páginas \\((\\d+)\\)$"));
+    QString told;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* wait = window.findChild<QWidget*>(QStringLiteral("exportWait"));
+        if (!told.isEmpty() || !wait || !wait->isVisible()) return;
+        told = child<QLabel>(window, "exportProgress")->text();
+        QTest::mouseClick(child<QPushButton>(window, "cancelExport"), Qt::LeftButton);
+    });
+    watch.start(0);
+    child<QPushButton>(window, "exportButton")->click();
+    watch.stop();
+    const QRegularExpressionMatch m = counting.match(told);
+    ASSERT_TRUE(m.hasMatch()) << told.toStdString();
+    EXPECT_GE(m.captured(1).toInt(), 24);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(op.messages().isEmpty());
+    EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("exportWait"))->isVisible());
+    QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_PageDown);
+    EXPECT_EQ(window.currentPage(), 1);
+    EXPECT_TRUE(zxtest::becomes([&] { return window.pageCountKnown(); }));
+    window.close();
+}
+
 // Cancelled while it is written, the PDF is not written: the file of that name stays as it
 // was, no part is left beside it, nothing is told, and the window goes on answering the keys.
 TEST(PreviewWindowTest, ACancelledExportLeavesNoFileAndTheWindowUsable) {

@@ -51,6 +51,7 @@
 #include <sched.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(FrmEnviarTest, OnOneCoreThePdfOfManyPagesIsWaitedForAndCanBeCancelled) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!told.isEmpty() || !frm.frmEspera->isVisible() ||
-            !frm.Label3->text().contains(QStringLiteral("página")))
+            !frm.Label3->text().startsWith(QStringLiteral("GENERANDO PDF: página")))
             return;
         told = frm.Label3->text();
         frm.cmdCancelarExportacion->click();
@@ -320,6 +321,47 @@ TEST_F(FrmEnviarTest, OnOneCoreThePdfOfManyPagesIsWaitedForAndCanBeCancelled) {
         << told.toStdString();
     const QDir temporary(gSistema().CarpetaTemporal());
     EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf"}, QDir::Files), QStringList());
+}
+
+// Before any page is drawn, the pages of a long report are counted: the wait tells how many so
+// far, on one core as on several, and a cancel there leaves no PDF and attaches nothing.
+TEST_F(FrmEnviarTest, TheCountOfAReportsPagesIsToldAndCanBeCancelled) {
+    for (bool oneCore : {false, true}) {
+        SCOPED_TRACE(oneCore ? "on one core" : "on the cores");
+        std::optional<OnOneCore> pinned;
+        if (oneCore) pinned.emplace();
+        const QString rpt = dir.filePath("153012.RPT");
+        sendtest::writeSavedReport(rpt, 3000);
+        FrmEnviar frm;
+        frm.archAdjunto = rpt;
+        QString told;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!told.isEmpty() || !frm.frmEspera->isVisible()) return;
+            told = frm.Label3->text();
+            frm.cmdCancelarExportacion->click();
+        });
+        watch.start(0);
+        showModal(frm, [&] {
+            watch.stop();
+            EXPECT_EQ(frm.archAdjunto, QString());
+            EXPECT_EQ(frm.txtAttach->text(), QString());
+            EXPECT_EQ(frm.lblProgress->text(),
+                      QStringLiteral("Exportación cancelada por el operador"));
+            EXPECT_TRUE(frm.cmdSend->isEnabled());
+            frm.cmdExit->click();
+        });
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^GENERANDO PDF: contando páginas \\((\\d+)\\)$"))
+                .match(told);
+        ASSERT_TRUE(m.hasMatch()) << told.toStdString();
+        EXPECT_GE(m.captured(1).toInt(), 24);
+        EXPECT_TRUE(op.messages().isEmpty());
+        const QDir temporary(gSistema().CarpetaTemporal());
+        EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf", ".*partes*"},
+                                      QDir::Files | QDir::Dirs | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 TEST_F(FrmEnviarTest, AnotherAttachmentIsLeftAsItIs) {
