@@ -171,8 +171,12 @@ public:
             const std::unique_ptr<PagedReport> report = report_.forAnotherThread();
             const int count = static_cast<int>(files.size());
             for (int part = next_++; part < count && !stop_; part = next_++) {
-                draw(*report, pageOf(part, count, pages), pageOf(part + 1, count, pages),
-                     files[static_cast<size_t>(part)]);
+                if (!draw(*report, pageOf(part, count, pages), pageOf(part + 1, count, pages),
+                          files[static_cast<size_t>(part)]))
+                    break;
+                const std::lock_guard lock(mutex_);
+                finished_[static_cast<size_t>(part)] = true;
+                changed_.notify_all();
             }
         } catch (const vb::VbError& e) {
             failed(e);
@@ -192,20 +196,33 @@ public:
         return static_cast<int>(static_cast<qint64>(pages) * part / count);
     }
 
-    void starting(int threads) { running_ = threads; }
+    void starting(int threads, int parts) {
+        running_ = threads;
+        finished_.assign(static_cast<size_t>(parts), false);
+    }
 
-    // Waits for the threads, telling the progress and asking whether to stop now and then.
-    void wait(int pages) {
+    // Waits for the threads, telling the progress and asking whether to stop now and then;
+    // meanwhile `join` takes each part as soon as it and those before it are drawn. What it
+    // raises stops the threads as a failure of theirs does.
+    void wait(int pages, const std::function<void(int part)>& join) {
+        const int parts = static_cast<int>(finished_.size());
+        int joined = 0;
         std::unique_lock lock(mutex_);
-        while (running_ > 0) {
+        for (;;) {
+            while (!stop_ && joined < parts && finished_[static_cast<size_t>(joined)]) {
+                lock.unlock();
+                try {
+                    join(joined++);
+                } catch (const vb::VbError& e) {
+                    failed(e);
+                }
+                told(pages);
+                lock.lock();
+            }
+            if (running_ == 0) break;
             changed_.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
-            if (writing_.progress) writing_.progress(drawn_, pages);
-            ui::repaintNowAndThen();
-            if (writing_.cancelled && writing_.cancelled()) {
-                cancelled_ = true;
-                stop_ = true;
-            }
+            told(pages);
             lock.lock();
         }
     }
@@ -217,16 +234,27 @@ public:
     }
 
 private:
-    // Pages [from, to) to the file `part`.
-    void draw(PagedReport& report, int from, int to, const QString& part) {
+    // The progress told, and the operator asked whether to stop.
+    void told(int pages) {
+        if (writing_.progress) writing_.progress(drawn_, pages);
+        ui::repaintNowAndThen();
+        if (writing_.cancelled && writing_.cancelled()) {
+            cancelled_ = true;
+            stop_ = true;
+        }
+    }
+
+    // Pages [from, to) to the file `part`; false when stopped before the last.
+    bool draw(PagedReport& report, int from, int to, const QString& part) {
         QFile file(part);
         if (!file.open(QIODevice::WriteOnly)) cannotWrite(path_, file.errorString());
+        int i = from;
         {
             QPdfWriter writer(&file);
             setUp(writer, report);
             QPainter painter;
             if (!painter.begin(&writer)) cannotWrite(path_, file.errorString());
-            for (int i = from; i < to && !stop_; ++i) {
+            for (; i < to && !stop_; ++i) {
                 try {
                     if (i > from) writer.newPage();
                     paintPage(painter, report.page(i), writer.resolution());
@@ -244,6 +272,7 @@ private:
         }
         if (!file.flush() || file.error() != QFileDevice::NoError)
             cannotWrite(path_, file.errorString());
+        return i == to;
     }
 
     void failed(const vb::VbError& e) {
@@ -263,6 +292,7 @@ private:
     std::condition_variable changed_;
     int running_ = 0;
     std::optional<vb::VbError> failure_;
+    std::vector<bool> finished_;  // of each part, once every page of it is in its file
 };
 
 void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
@@ -282,19 +312,19 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
     for (int k = 0; k < count; ++k)
         files.push_back(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
     Parts parts(report, path, writing);
-    parts.starting(threads);
+    parts.starting(threads, count);
     std::vector<std::thread> drawing;
     for (int k = 0; k < threads; ++k)
         drawing.emplace_back([&parts, &files, pages] { parts.draw(files, pages); });
-    parts.wait(pages);
+    // The parts are joined in order as they come, while the threads draw the next ones.
+    PdfJoin join(file.device(), path, writing.cancelled);
+    parts.wait(pages, [&](int part) {
+        join.append(files[static_cast<size_t>(part)]);
+        // Gone as soon as it is in the file: the disk holds the report about once, not twice.
+        QFile::remove(files[static_cast<size_t>(part)]);
+    });
     for (std::thread& t : drawing) t.join();
     parts.check();
-    PdfJoin join(file.device(), path, writing.cancelled);
-    for (const QString& part : files) {
-        join.append(part);
-        // Gone as soon as it is in the file: the disk holds the report about once, not twice.
-        QFile::remove(part);
-    }
     join.finish();
     if (!file.commit()) cannotWrite(path, file.errorString());
 }

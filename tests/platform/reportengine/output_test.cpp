@@ -11,6 +11,7 @@
 #include "tests/support/fixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -420,6 +421,9 @@ TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
     writePdf(counted, whole, onThreads(4));
     const qint64 size = QFileInfo(whole).size();
     const auto pagesOf4K = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
+    // The parts are joined as they come; the first part's last page waits here for every
+    // other page, so that the join begins once all the parts are drawn.
+    const int lastOfTheFirst = pages / 4 - 1;
     struct {
         const char* name;
         qint64 free;
@@ -436,9 +440,16 @@ TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
             "informe", "anterior",
             [&](const QString& path) {
                 std::atomic<int> drawn{0};
+                const auto draw = [&](int page) {
+                    ++drawn;
+                    if (page != lastOfTheFirst || !c.everyPageDrawn) return;
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (drawn < pages && waited.elapsed() < 10000) QThread::msleep(1);
+                };
                 PagedReport report(doc);
-                const long raised = zxtest::raisedNumber(
-                    [&] { writePdf(report, path, onThreads(4, [&drawn](int) { ++drawn; })); });
+                const long raised =
+                    zxtest::raisedNumber([&] { writePdf(report, path, onThreads(4, draw)); });
                 return raised == err::WriteFailed && (drawn == pages) == c.everyPageDrawn;
             },
             c.free);
