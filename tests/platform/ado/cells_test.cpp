@@ -77,6 +77,26 @@ TEST(Cells, EachTextReadsBackAsItWasGivenWhateverItsLength) {
     }
 }
 
+// A letter that is not ASCII anywhere in a text, whatever its length, reads back as itself: the
+// text is not taken for ASCII by the part of it looked at last.
+TEST(Cells, ALetterPastAsciiReadsBackWhereverItStands) {
+    ado::Cells cells;
+    std::vector<QString> expected;
+    for (int n = 2; n <= 40; ++n) {
+        for (int at = 0; at + 2 <= n; ++at) {
+            QByteArray utf8 = digits(n);
+            utf8.replace(at, 2, "\xc3\xb1");  // ñ
+            cells.appendText(utf8.constData(), static_cast<int>(utf8.size()));
+            expected.push_back(QString::fromUtf8(utf8));
+        }
+    }
+    ASSERT_EQ(cells.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].toStdString());
+        EXPECT_EQ(cells.value(i), Variant(expected[i]));
+    }
+}
+
 TEST(Cells, NumbersBytesAndValuesReadBackAsTheyWereGiven) {
     const QByteArray bytes("\x00\x01\xff\x7f", 4);
     const QByteArray longBytes(100, '\x80');
