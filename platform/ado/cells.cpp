@@ -141,7 +141,9 @@ std::uint64_t Cells::store(const char* bytes, size_t n) {
 
 void Cells::appendText(const char* utf8, int length, bool dateText) {
     const auto n = static_cast<std::uint32_t>(length);
-    const bool ascii = isAscii(utf8, n);
+    // A date's text is read as a date, or decoded whole when it is none: what it is made of is
+    // not asked.
+    const bool ascii = !dateText && isAscii(utf8, n);
     if (n <= kInlineText) {
         Cell& c = push(Tag::Null);
         c.head = static_cast<std::uint8_t>(kInline | (ascii ? kInlineAscii : 0) |

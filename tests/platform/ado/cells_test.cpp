@@ -52,6 +52,9 @@ std::vector<TextCase> textCases() {
         {"LongTextThatIsNoDate", "2025-13-45 99:99:99 y algo más", true,
          Variant(QStringLiteral("2025-13-45 99:99:99 y algo más"))},
         {"EmptyDateText", "", true, Variant(vb::wallClock(QDate(1900, 1, 1)))},
+        {"ShortAsciiThatIsNoDate", "ayer", true, Variant(QStringLiteral("ayer"))},
+        {"LongAsciiThatIsNoDate", "sin fecha, pendiente de carga", true,
+         Variant(QStringLiteral("sin fecha, pendiente de carga"))},
     };
     // Every length about the ones a store may treat apart.
     for (int n : {7, 8, 9, 14, 15, 16, 17, 31, 32, 33, 64, 300}) {
