@@ -14,16 +14,26 @@ namespace {
 constexpr size_t kKeepBytes = 64u << 20;
 
 // Whether UTF-8 text is plain ASCII, eight bytes at a time: such a text becomes a QString by
-// widening its bytes, which costs a fraction of decoding UTF-8.
+// widening its bytes, which costs a fraction of decoding UTF-8. The last bytes are read as one
+// word that overlaps the one before, rather than one by one.
 bool isAscii(const char* p, size_t n) {
     std::uint64_t bits = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    if (n >= 8) {
         std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            bits |= word;
+        }
+        std::memcpy(&word, p + n - 8, 8);
         bits |= word;
+    } else if (n >= 4) {
+        std::uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        bits = first | last;
+    } else {
+        for (size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
     }
-    for (; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
     return (bits & 0x8080808080808080ull) == 0;
 }
 
@@ -131,7 +141,9 @@ std::uint64_t Cells::store(const char* bytes, size_t n) {
 
 void Cells::appendText(const char* utf8, int length, bool dateText) {
     const auto n = static_cast<std::uint32_t>(length);
-    const bool ascii = isAscii(utf8, n);
+    // A date's text is read as a date, or decoded whole when it is none: what it is made of is
+    // not asked.
+    const bool ascii = !dateText && isAscii(utf8, n);
     if (n <= kInlineText) {
         Cell& c = push(Tag::Null);
         c.head = static_cast<std::uint8_t>(kInline | (ascii ? kInlineAscii : 0) |

@@ -10,6 +10,24 @@ namespace vb::dates {
 namespace {
 
 const QDate kSqlServerDayZero(1900, 1, 1);
+constexpr qint64 kMsPerDay = 86'400'000;
+
+// The days from 1970-01-01 to a date of the Gregorian calendar, as QDate counts them, without
+// a QDate made for it: the stored form of every date of a result is read through here. None
+// for a date that does not exist (there is no year 0, as in QDate).
+std::optional<qint64> dayFromEpoch(int year, int month, int day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    static constexpr int kDaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > kDaysIn[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+    // Years counted from March, so that the leap day ends the year.
+    const qint64 y = year - (month <= 2 ? 1 : 0);
+    const qint64 era = y / 400;
+    const qint64 yearOfEra = y - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
 
 std::optional<DateTime> iso(const char* p, int n) {
     const auto digits = [p](int at, int count) {
@@ -24,10 +42,10 @@ std::optional<DateTime> iso(const char* p, int n) {
     if (n != 10 && n != 16 && n < 19) return std::nullopt;
     if (p[4] != '-' || p[7] != '-') return std::nullopt;
     const int y = digits(0, 4), mo = digits(5, 2), d = digits(8, 2);
-    if (y < 0 || mo < 0 || d < 0) return std::nullopt;
-    const QDate date(y, mo, d);
-    if (!date.isValid()) return std::nullopt;
-    if (n == 10) return wallClock(date);
+    const std::optional<qint64> day = dayFromEpoch(y, mo, d);
+    if (!day) return std::nullopt;
+    const qint64 midnight = *day * kMsPerDay;
+    if (n == 10) return DateTime::fromMSecsSinceEpoch(midnight);
     if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':') return std::nullopt;
     const int h = digits(11, 2), mi = digits(14, 2);
     int s = 0, ms = 0;
@@ -47,9 +65,8 @@ std::optional<DateTime> iso(const char* p, int n) {
         }
     }
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) return std::nullopt;
-    const int sinceMidnight = ((h * 60 + mi) * 60 + s) * 1000 + ms;
-    if (sinceMidnight == 86400000) return wallClock(date.addDays(1));
-    return wallClock(date, QTime::fromMSecsSinceStartOfDay(sinceMidnight));
+    // Thousandths rounded up to a whole day are the next day's midnight.
+    return DateTime::fromMSecsSinceEpoch(midnight + ((h * 60 + mi) * 60 + s) * 1000 + ms);
 }
 
 std::optional<DateTime> isoText(QStringView text) {

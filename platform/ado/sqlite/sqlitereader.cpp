@@ -4,6 +4,7 @@
 #include "platform/ado/sqlite/sqlitedialect.h"
 #include "platform/ado/sqlite/sqliteerror.h"
 #include "platform/ado/sqlite/translator.h"
+#include "platform/ado/vectorstate.h"
 #include "platform/tsql/tokens.h"
 
 #include <sqlite3.h>
@@ -365,6 +366,7 @@ bool SqliteBackend::Reader::step(ResultSet& rows, bool toTheEnd) {
     do {
         rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW) break;
+        settleVectorRegisters();
         if (rowidFirst_)
             rows.keys.emplace_back(static_cast<long long>(sqlite3_column_int64(stmt, 0)));
         for (int i = first; i < n; ++i) appendCell(rows.cells, stmt, i, reads[i - first]);

@@ -52,6 +52,9 @@ std::vector<TextCase> textCases() {
         {"LongTextThatIsNoDate", "2025-13-45 99:99:99 y algo más", true,
          Variant(QStringLiteral("2025-13-45 99:99:99 y algo más"))},
         {"EmptyDateText", "", true, Variant(vb::wallClock(QDate(1900, 1, 1)))},
+        {"ShortAsciiThatIsNoDate", "ayer", true, Variant(QStringLiteral("ayer"))},
+        {"LongAsciiThatIsNoDate", "sin fecha, pendiente de carga", true,
+         Variant(QStringLiteral("sin fecha, pendiente de carga"))},
     };
     // Every length about the ones a store may treat apart.
     for (int n : {7, 8, 9, 14, 15, 16, 17, 31, 32, 33, 64, 300}) {
@@ -74,6 +77,26 @@ TEST(Cells, EachTextReadsBackAsItWasGivenWhateverItsLength) {
         EXPECT_EQ(cells.value(i), cases[i].expected);
         // Read again, as a report reads a field twice: the same value.
         EXPECT_EQ(cells.value(i), cases[i].expected);
+    }
+}
+
+// A letter that is not ASCII anywhere in a text, whatever its length, reads back as itself: the
+// text is not taken for ASCII by the part of it looked at last.
+TEST(Cells, ALetterPastAsciiReadsBackWhereverItStands) {
+    ado::Cells cells;
+    std::vector<QString> expected;
+    for (int n = 2; n <= 40; ++n) {
+        for (int at = 0; at + 2 <= n; ++at) {
+            QByteArray utf8 = digits(n);
+            utf8.replace(at, 2, "\xc3\xb1");  // ñ
+            cells.appendText(utf8.constData(), static_cast<int>(utf8.size()));
+            expected.push_back(QString::fromUtf8(utf8));
+        }
+    }
+    ASSERT_EQ(cells.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].toStdString());
+        EXPECT_EQ(cells.value(i), Variant(expected[i]));
     }
 }
 

@@ -57,6 +57,36 @@ TEST(DateGrammarsTest, Iso) {
               wallClock(kDay, {10, 30, 15, 997}));
 }
 
+// The stored form names the day the calendar gives it, and no day that does not exist: every
+// day number 0 to 32 of every month, in years about the leap rules, the first and last years
+// and the one before the first.
+TEST(DateGrammarsTest, TheStoredFormReadsTheCalendarsDays) {
+    for (int year : {0,    1,    2,    3,    4,    99,   100,  399,  400,  1582, 1752, 1899,
+                     1900, 1969, 1970, 1999, 2000, 2023, 2024, 2025, 2100, 2400, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                const QByteArray text = QStringLiteral("%1-%2-%3 10:30:15")
+                                            .arg(year, 4, 10, QLatin1Char('0'))
+                                            .arg(month, 2, 10, QLatin1Char('0'))
+                                            .arg(day, 2, 10, QLatin1Char('0'))
+                                            .toLatin1();
+                SCOPED_TRACE(text.constData());
+                const QDate date(year, month, day);
+                const std::optional<DateTime> expected =
+                    date.isValid() ? std::optional(wallClock(date, {10, 30, 15})) : std::nullopt;
+                EXPECT_EQ(vb::dates::readIso(text.constData(), static_cast<int>(text.size())),
+                          expected);
+                EXPECT_EQ(vb::dates::readIso(text.constData(), 10),
+                          date.isValid() ? std::optional(wallClock(date)) : std::nullopt);
+            }
+        }
+    }
+    // The last thousandth of the last day rounds up to the first day past it.
+    const QByteArray last("9999-12-31 23:59:59.9996");
+    EXPECT_EQ(vb::dates::readIso(last.constData(), static_cast<int>(last.size())),
+              wallClock(QDate(10000, 1, 1)));
+}
+
 TEST(DateGrammarsTest, SqlServerIso) {
     expectReadings(Grammar::SqlServerIso,
                    {
