@@ -41,6 +41,7 @@ public:
     std::optional<PageStart> layPage(int index, PageStart start, Page* out, int pages) {
         const ReportForm& f = doc_.form;
         out_ = out;
+        if (out) out->items.reserve(itemsHint_);
         const qsizetype rows = doc_.data.rows.size();
         // Band -1 is a report header that flows as a detail does (it shows the first row).
         const auto rowOf = [rows](qsizetype band) {
@@ -57,7 +58,7 @@ public:
         // the body room for a detail.
         const qsizetype firstRow = rowOf(start.band);
         const Band& headerBand = f.band(Band::PageHeader);
-        const BandImage header = show(Band::PageHeader, firstRow);
+        BandImage header = show(Band::PageHeader, firstRow);
         const auto headerHeightAt = [&](double top) {
             const double room = footerTop_ - top - std::max(f.band(Band::Detail).height, 1.0);
             return std::min(header.height, std::max(headerBand.height, room));
@@ -93,7 +94,7 @@ public:
             const Band::Kind kind = band < 0      ? Band::ReportHeader
                                     : band < rows ? Band::Detail
                                                   : Band::ReportFooter;
-            const BandImage image = show(kind, rowOf(band));
+            BandImage image = show(kind, rowOf(band));
             const double slice = band == start.band ? start.slice : 0;
             const std::optional<double> cut = place(image, slice);
             if (!cut || *cut > slice) lastRow = rowOf(band);
@@ -106,7 +107,9 @@ public:
         if (out) {
             if (index == 0) putBand(reportHeader, f.marginTop, std::numeric_limits<double>::max());
             putBand(header, headerTop, headerHeight);
-            putBand(show(Band::PageFooter, lastRow), footerTop_, f.band(Band::PageFooter).height);
+            BandImage footer = show(Band::PageFooter, lastRow);
+            putBand(footer, footerTop_, f.band(Band::PageFooter).height);
+            itemsHint_ = out->items.size();
         }
         out_ = nullptr;
         return next;
@@ -121,8 +124,9 @@ public:
 
 private:
     // Places a band from `slice` on: nothing when the rest of it fits on this page, else where
-    // the next page takes it up (0 when the whole band moves there).
-    std::optional<double> place(const BandImage& image, double slice) {
+    // the next page takes it up (0 when the whole band moves there). The pieces placed are
+    // taken out of the band.
+    std::optional<double> place(BandImage& image, double slice) {
         if (slice <= 0) {
             if (image.height <= footerTop_ - cursor_ + 1e-9) {
                 // A band that fits may still hold a text reaching below it: it is cut at the
@@ -155,28 +159,28 @@ private:
         return (from <= 0 || a.top >= from) && a.top < to;
     }
 
-    void putSlice(const BandImage& image, double from, double to) {
+    void putSlice(BandImage& image, double from, double to) {
         if (!out_) return;
         const double dy = cursor_ - from;
         const QRectF body(0, bodyTop_, doc_.form.pageWidth, footerTop_ - bodyTop_);
-        for (const Atom& a : image.atoms)
+        for (Atom& a : image.atoms)
             if (inSlice(a, from, to)) out_->items.append(inArea(a, dy, body));
     }
 
     // A page band in its place: what lies below its height is left out, and a text crossing
-    // that edge is cut there.
-    void putBand(const BandImage& image, double top, double height) {
+    // that edge is cut there. Its pieces are taken out of it.
+    void putBand(BandImage& image, double top, double height) {
         const QRectF area(0, top, doc_.form.pageWidth, height);
-        for (const Atom& a : image.atoms) {
+        for (Atom& a : image.atoms) {
             if (a.top >= height - 1e-9) continue;
             out_->items.append(inArea(a, top, area));
         }
     }
 
-    // An atom moved `dy` down and in from the left margin; a text whose ink would reach
-    // outside `area` is clipped to it.
-    PageItem inArea(const Atom& a, double dy, const QRectF& area) const {
-        PageItem item = shifted(a.item, doc_.form.marginLeft, dy);
+    // An atom's piece, taken out of it, moved `dy` down and in from the left margin; a text
+    // whose ink would reach outside `area` is clipped to it.
+    PageItem inArea(Atom& a, double dy, const QRectF& area) const {
+        PageItem item = shifted(std::move(a.item), doc_.form.marginLeft, dy);
         if (item.kind == PageItem::Kind::Text) {
             // What the line may paint: its box when it is clipped to it, else its box and
             // its whole height, which a font taller than the box takes below it.
@@ -197,6 +201,7 @@ private:
     double footerTop_ = 0;
     double cursor_ = 0, bodyTop_ = 0;
     Page* out_ = nullptr;
+    qsizetype itemsHint_ = 0;  // the pieces of the last page laid out, to make room for
     qsizetype measuredFrom_ = 0;
     std::vector<BandImage> measured_;
 };
