@@ -224,6 +224,7 @@ struct MeasuredFont {
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(boxWidth);
         layout.endLayout();
+        out.reserve(layout.lineCount());
         const auto hidden = [&](qsizetype i) {
             return marked[i].isSpace() || marked[i] == kBreak;
         };
@@ -364,6 +365,7 @@ struct ShownBand {
     const Band* band = nullptr;
     std::optional<Condition> when;
     QList<ShownObject> objects;
+    mutable qsizetype pieces = 0;  // of its last image, to make room for at once
 };
 
 // A form's bands resolved against the rows they show.
@@ -471,6 +473,7 @@ struct BandContent::Impl {
         BandImage image;
         if (!meets(band.when, *form.data, ctx.row)) return image;
         image.height = band.band->height;
+        image.atoms.reserve(std::max(band.pieces, band.objects.size()));
         for (const ShownObject& s : band.objects) {
             const ReportObject& o = *s.object;
             if (!meets(s.when, *form.data, ctx.row)) continue;
@@ -511,6 +514,7 @@ struct BandContent::Impl {
             if (o.wrap && o.kind != ReportObject::Kind::PageNumber)
                 image.height = std::max(image.height, bottom);
         }
+        band.pieces = image.atoms.size();
         return image;
     }
 
