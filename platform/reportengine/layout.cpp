@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace reportengine {
@@ -144,7 +145,7 @@ private:
             return std::nullopt;
         }
         double cut = slice + room;
-        for (const Atom& a : image.atoms) {
+        for (const Atom& a : std::as_const(image.atoms)) {
             if (inSlice(a, slice, cut) && a.bottom > cut + 1e-9) cut = std::min(cut, a.top);
         }
         // A piece taller than a whole page is cut at the page's end.
