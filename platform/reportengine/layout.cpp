@@ -49,9 +49,24 @@ public:
             return std::min(std::max<qsizetype>(band, 0), rows - 1);
         };
         const auto show = [&](Band::Kind band, qsizetype row) {
-            if (!out && band == Band::Detail && row >= measuredFrom_ &&
-                row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
-                return measured_[static_cast<size_t>(row - measuredFrom_)];
+            if (band == Band::Detail) {
+                if (!out && row >= measuredFrom_ &&
+                    row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
+                    return measured_[static_cast<size_t>(row - measuredFrom_)];
+                if (!out && keepBytes_ > 0 && row == static_cast<qsizetype>(kept_.size())) {
+                    BandImage image = content_.show(band, row, index + 1, pages, true);
+                    keepBytes_ -= bytesOf(image);
+                    kept_.emplace_back(image);
+                    return image;
+                }
+                // A detail cut over two pages is drawn again for the second.
+                if (out && row < static_cast<qsizetype>(kept_.size()) &&
+                    kept_[static_cast<size_t>(row)]) {
+                    BandImage image = std::move(*kept_[static_cast<size_t>(row)]);
+                    kept_[static_cast<size_t>(row)].reset();
+                    return image;
+                }
+            }
             return content_.show(band, row, index + 1, pages, out != nullptr);
         };
 
@@ -123,7 +138,31 @@ public:
         measured_ = std::move(images);
     }
 
+    // From now on the first pass draws the details it lays out, and keeps them, up to `bytes`
+    // of them, for the second to take as it lays out the pages in order. Only for a form whose
+    // details show the same on any page (no page number, subreport or picture).
+    void keepDrawnDetails(qsizetype bytes) {
+        for (const ReportObject& o : doc_.form.band(Band::Detail).objects) {
+            if (o.kind == ReportObject::Kind::PageNumber ||
+                o.kind == ReportObject::Kind::Subreport || o.kind == ReportObject::Kind::Picture ||
+                o.isFieldPicture())
+                return;
+        }
+        keepBytes_ = bytes;
+    }
+
 private:
+    // About the memory a drawn band holds.
+    static qsizetype bytesOf(const BandImage& image) {
+        qsizetype bytes = sizeof(BandImage);
+        for (const Atom& a : image.atoms) {
+            bytes += sizeof(Atom) + a.item.text.size() * 2;
+            for (const QGlyphRun& run : a.item.glyphs)
+                bytes += 128 + run.glyphIndexes().size() * (sizeof(quint32) + sizeof(QPointF));
+        }
+        return bytes;
+    }
+
     // Places a band from `slice` on: nothing when the rest of it fits on this page, else where
     // the next page takes it up (0 when the whole band moves there). The pieces placed are
     // taken out of the band.
@@ -205,9 +244,16 @@ private:
     qsizetype itemsHint_ = 0;  // the pieces of the last page laid out, to make room for
     qsizetype measuredFrom_ = 0;
     std::vector<BandImage> measured_;
+    // Details drawn by the first pass, of rows [0, kept_.size()), each until the second takes
+    // it; and the memory left for more.
+    std::vector<std::optional<BandImage>> kept_;
+    qsizetype keepBytes_ = 0;
 };
 
 }  // namespace
+
+// The memory the details drawn while counting may take until the pages take them.
+constexpr qsizetype kDrawnDetailsBudget = 16 * 1024 * 1024;
 
 struct PagedReport::Flow {
     explicit Flow(ReportDocument d) : doc(std::move(d)), layout(doc) {}
@@ -376,6 +422,9 @@ int PagedReport::pageCount() {
 
 int PagedReport::pageCountOnThreads(int threads, const std::function<void(int found)>& meanwhile) {
     if (!flow_->done && threads > 1) flow_->countOnThreads(threads, meanwhile);
+    // On one thread, the pages drawn next in order take the details counting drew.
+    if (!flow_->done && flow_->starts.size() == 1)
+        flow_->layout.keepDrawnDetails(kDrawnDetailsBudget);
     while (!countMore(50)) {
         ui::repaintNowAndThen();
         if (meanwhile) meanwhile(pagesFound());
