@@ -253,7 +253,7 @@ private:
 }  // namespace
 
 // The memory the details drawn while counting may take until the pages take them.
-constexpr qsizetype kDrawnDetailsBudget = 16 * 1024 * 1024;
+constexpr qsizetype kDrawnDetailsBudget = 32 * 1024 * 1024;
 
 struct PagedReport::Flow {
     explicit Flow(ReportDocument d) : doc(std::move(d)), layout(doc) {}

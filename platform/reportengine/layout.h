@@ -74,7 +74,7 @@ public:
     int pageCount();
     // The same, the details' heights measured on `threads` threads meanwhile, for pages to be
     // drawn next in order (a PDF). On one thread, the details it lays out are drawn then, and
-    // up to 16 MB of them kept for those pages to take, so that their texts are not shaped
+    // up to 32 MB of them kept for those pages to take, so that their texts are not shaped
     // again; a form whose details show a page number, a subreport or a picture keeps none.
     // `meanwhile`, between slices, is told the pages found so far; what it raises stops the
     // count, which goes on from there when asked again.
