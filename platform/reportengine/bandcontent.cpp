@@ -52,12 +52,15 @@ struct MeasuredFont {
           // Made for the device up front, so that each layout shares its resolved font
           // rather than looking it up again under Qt's process-wide font lock.
           font(layoutFont(s), measuringDevice()),
-          metrics(font, const_cast<QPaintDevice*>(measuringDevice())) {}
+          metrics(font, const_cast<QPaintDevice*>(measuringDevice())),
+          height(metrics.height()),
+          ascent(metrics.ascent()),
+          lineSpacing(metrics.lineSpacing()) {}
 
     // A text as the layout shows it: its width and, once it has been shown before, the glyphs
-    // to draw it with, shaped the second time and kept, so that the report shapes a text
-    // shown once only to measure and draw it, and a repeated one (dates, users, workstations)
-    // only twice.
+    // to draw it with, kept from the first time it was shaped to be drawn, so that the report
+    // shapes a text shown once only to measure and draw it, and a repeated one (dates, users,
+    // workstations) once or twice.
     struct Shown {
         double width = 0;
         QList<QGlyphRun> glyphs;
@@ -78,6 +81,8 @@ struct MeasuredFont {
             if (drawn && m.glyphs.isEmpty() && !text.isEmpty()) {
                 Shown shown = shape(text);
                 m.width = shown.width;
+                m.glyphs = shown.glyphs;
+                ++shapedMeasures;
                 return shown;
             }
             m.width = metrics.horizontalAdvance(text);
@@ -91,14 +96,39 @@ struct MeasuredFont {
     Measure& known(const QString& text, bool drawn) {
         auto it = measures.find(text);
         if (it == measures.end()) {
-            if (measures.size() > 20000) measures.clear();
+            if (measures.size() > 20000 || shapedMeasures > 4000) {
+                measures.clear();
+                shapedMeasures = 0;
+            }
             it = measures.insert(text, Measure{std::numeric_limits<double>::quiet_NaN(), 0, {}});
         }
-        if (drawn && ++it->drawn == 2 && !text.isEmpty()) it->glyphs = shape(text).glyphs;
+        if (drawn && ++it->drawn == 2 && it->glyphs.isEmpty() && !text.isEmpty()) {
+            it->glyphs = shape(text).glyphs;
+            ++shapedMeasures;
+        }
         return *it;
     }
 
     double width(const QString& text) { return measure(text, false).width; }
+
+    // A paragraph shown whole when it fits `boxWidth`, as measure(paragraph, true) shows it;
+    // nothing when it does not fit, and then it does not count as drawn. A short one is looked
+    // up once.
+    std::optional<Shown> shownWhole(const QString& paragraph, double boxWidth,
+                                    bool leadingBlanks) {
+        if (paragraph.size() > kRepeatedLength) {
+            if (!fits(paragraph, boxWidth, leadingBlanks)) return std::nullopt;
+            return measure(paragraph, true);
+        }
+        Measure& m = known(paragraph, false);
+        if (std::isnan(m.width)) m.width = metrics.horizontalAdvance(paragraph);
+        if (m.width > boxWidth) return std::nullopt;
+        if (++m.drawn == 2 && m.glyphs.isEmpty() && !paragraph.isEmpty()) {
+            m.glyphs = shape(paragraph).glyphs;
+            ++shapedMeasures;
+        }
+        return Shown{m.width, m.glyphs};
+    }
 
     // Whether a paragraph shown whole fits in `boxWidth`. A long one whose characters' own
     // widths add up to more than the box is not shaped to be measured: the layout that breaks
@@ -134,7 +164,8 @@ struct MeasuredFont {
     // glyphs as the layout that broke the paragraph shaped them (baseline at y 0, its first
     // glyph at x 0), so that it is shaped neither to be measured nor to be drawn.
     struct Line {
-        QString text;
+        bool blank = true;  // nothing of it is shown
+        QString text;       // what it shows; when drawing only
         double width = 0;
         QList<QGlyphRun> glyphs;
     };
@@ -193,6 +224,7 @@ struct MeasuredFont {
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
             line.setLineWidth(boxWidth);
         layout.endLayout();
+        out.reserve(layout.lineCount());
         const auto hidden = [&](qsizetype i) {
             return marked[i].isSpace() || marked[i] == kBreak;
         };
@@ -202,8 +234,10 @@ struct MeasuredFont {
             qsizetype from = line.textStart(), to = from + line.textLength();
             while (from < to && hidden(from)) ++from;
             while (to > from && hidden(to - 1)) --to;
-            Line shown{marked.mid(from, to - from).remove(kBreak)};
+            Line shown;
+            shown.blank = from >= to;
             if (drawing && from < to) {
+                shown.text = marked.mid(from, to - from).remove(kBreak);
                 // The line's advance leaves out the blanks it ends with; a paragraph's first
                 // line may begin with some.
                 const double left =
@@ -269,12 +303,14 @@ struct MeasuredFont {
     FontChoice fontChoice;
     QFont font;
     QFontMetricsF metrics;
+    double height, ascent, lineSpacing;  // the metrics', asked for at every line
     struct Measure {
         double width = 0;
         int drawn = 0;
         QList<QGlyphRun> glyphs;
     };
     QHash<QString, Measure> measures;
+    int shapedMeasures = 0;  // of them with their glyphs: a few thousand at most are kept
     // A short paragraph's lines, with their glyphs once it has been drawn.
     struct Broken {
         QList<Line> lines;
@@ -286,6 +322,22 @@ struct MeasuredFont {
     double lastLongWidth = 0;
     std::vector<double> latin1Widths;  // -1 where leastWidth does not know the width
 };
+
+// Calls `each` with each paragraph of a text, broken at CR LF, CR or LF; with the first one
+// alone when `firstOnly`.
+template <typename Each>
+void forEachParagraph(const QString& text, bool firstOnly, const Each& each) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        each(text.sliced(start, i - start));
+        if (firstOnly) return;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    each(start == 0 ? text : text.sliced(start));
+}
 
 // A condition on the row (a selection formula), bound to the columns of the rows it tests.
 struct Condition {
@@ -303,12 +355,17 @@ struct ShownObject {
     MeasuredFont* font = nullptr;          // an object that shows a text
     const ShownForm* subreport = nullptr;  // a subreport that ran: its bands and rows
     QList<int> keyColumns;                 // ... and the columns of its links in the report's rows
+    // A field's date formatted last, and its text: the rows come in date order, a date many
+    // times in a row, and both passes over them format it.
+    mutable std::optional<vb::DateTime> lastDate;
+    mutable QString lastDateText;
 };
 
 struct ShownBand {
     const Band* band = nullptr;
     std::optional<Condition> when;
     QList<ShownObject> objects;
+    mutable qsizetype pieces = 0;  // of its last image, to make room for at once
 };
 
 // A form's bands resolved against the rows they show.
@@ -416,6 +473,7 @@ struct BandContent::Impl {
         BandImage image;
         if (!meets(band.when, *form.data, ctx.row)) return image;
         image.height = band.band->height;
+        image.atoms.reserve(std::max(band.pieces, band.objects.size()));
         for (const ShownObject& s : band.objects) {
             const ReportObject& o = *s.object;
             if (!meets(s.when, *form.data, ctx.row)) continue;
@@ -449,13 +507,14 @@ struct BandContent::Impl {
             }
             if (!s.font) continue;
             double bottom = 0;
-            image.atoms.append(
-                textAtoms(o, *s.font, objectText(s, *form.data, ctx), ctx.drawing, &bottom));
+            textAtoms(o, *s.font, objectText(s, *form.data, ctx), ctx.drawing, &image.atoms,
+                      &bottom);
             // A page number never grows its band: the count it shows is not known while the
             // pages are being counted.
             if (o.wrap && o.kind != ReportObject::Kind::PageNumber)
                 image.height = std::max(image.height, bottom);
         }
+        band.pieces = image.atoms.size();
         return image;
     }
 
@@ -469,8 +528,15 @@ struct BandContent::Impl {
         switch (o.kind) {
             case ReportObject::Kind::Text:
                 return o.text;
-            case ReportObject::Kind::Field:
-                return displayText(valueOf(s, data, ctx.row), o.format);
+            case ReportObject::Kind::Field: {
+                const vb::Variant value = valueOf(s, data, ctx.row);
+                if (!value.isDate() || o.format.isEmpty()) return displayText(value, o.format);
+                if (s.lastDate != value.date()) {
+                    s.lastDateText = displayText(value, o.format);
+                    s.lastDate = value.date();
+                }
+                return s.lastDateText;
+            }
             case ReportObject::Kind::Formula:
                 return doc.formula(o.formula);
             case ReportObject::Kind::PageNumber: {
@@ -485,67 +551,53 @@ struct BandContent::Impl {
         }
     }
 
-    // Lines of a text in an object's box, positioned relative to the band. Counting needs only
-    // where the lines are, not how wide each is.
-    QList<Atom> textAtoms(const ReportObject& o, MeasuredFont& measured, const QString& text,
-                          bool drawing, double* bottom) {
-        const QFontMetricsF& metrics = measured.metrics;
+    // Lines of a text in an object's box, positioned relative to the band, added to `atoms`.
+    // Counting needs only where the lines are, not what they show.
+    static void textAtoms(const ReportObject& o, MeasuredFont& measured, const QString& text,
+                          bool drawing, QList<Atom>* atoms, double* bottom) {
         const double boxWidth = o.width * kUnitsPerMm;
-        const QRectF box(o.x, o.y, o.width, o.height);
-
-        QStringList paragraphs;
-        if (std::none_of(text.cbegin(), text.cend(),
-                         [](QChar c) { return c == u'\r' || c == u'\n'; })) {
-            paragraphs.append(text);  // most texts are one paragraph
-        } else {
-            QString normalised = text;
-            normalised.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-            paragraphs = normalised.split(u'\n');
-            if (!o.wrap) paragraphs = paragraphs.mid(0, 1);
-        }
-
-        QList<Atom> atoms;
         double y = 0;  // units from the box's top
-        for (const QString& paragraph : std::as_const(paragraphs)) {
-            QList<MeasuredFont::Line> lines;
+        const auto put = [&](const QString& shown, const MeasuredFont::Shown& measure) {
+            Atom& atom = atoms->emplace_back();
+            atom.top = o.y + toMm(y);
+            atom.bottom = o.y + toMm(y + measured.height);
+            atom.item.kind = PageItem::Kind::Text;
+            if (!drawing) return;
+            double x = 0;
+            if (o.align == Align::Center) x = (boxWidth - measure.width) / 2;
+            if (o.align == Align::Right) x = boxWidth - measure.width;
+            atom.item.text = shown;
+            atom.item.glyphs = measure.glyphs;
+            atom.item.font = o.font;
+            atom.item.baseline =
+                QPointF(o.x + toMm(std::max(0.0, x)), o.y + toMm(y + measured.ascent));
+            atom.item.clip = o.wrap ? QRectF(o.x, atom.top, o.width, atom.bottom - atom.top)
+                                    : QRectF(o.x, o.y, o.width, o.height);
+            atom.item.clipped = measure.width > boxWidth;
+        };
+        const auto paragraph = [&](const QString& paragraph) {
             const QString whole = o.wrap ? paragraph.trimmed() : paragraph;
-            const bool broken =
-                o.wrap && !measured.fits(whole, boxWidth,
-                                         !paragraph.isEmpty() && paragraph.front().isSpace());
-            if (broken)
-                lines = measured.lines(paragraph, boxWidth, drawing);
-            else
-                lines.append({whole});
-            for (const MeasuredFont::Line& line : std::as_const(lines)) {
-                const QString& shown = line.text;
-                if (!shown.isEmpty()) {
-                    Atom atom;
-                    atom.top = o.y + toMm(y);
-                    atom.bottom = o.y + toMm(y + metrics.height());
-                    atom.item.kind = PageItem::Kind::Text;
-                    if (drawing) {
-                        const MeasuredFont::Shown measure =
-                            broken ? MeasuredFont::Shown{line.width, line.glyphs}
-                                   : measured.measure(shown, true);
-                        double x = 0;
-                        if (o.align == Align::Center) x = (boxWidth - measure.width) / 2;
-                        if (o.align == Align::Right) x = boxWidth - measure.width;
-                        atom.item.text = shown;
-                        atom.item.glyphs = measure.glyphs;
-                        atom.item.font = o.font;
-                        atom.item.baseline = QPointF(o.x + toMm(std::max(0.0, x)),
-                                                     o.y + toMm(y + metrics.ascent()));
-                        atom.item.clip =
-                            o.wrap ? QRectF(o.x, atom.top, o.width, atom.bottom - atom.top) : box;
-                        atom.item.clipped = measure.width > boxWidth;
-                    }
-                    atoms.append(atom);
-                }
-                y += metrics.lineSpacing();
+            const bool leadingBlanks = !paragraph.isEmpty() && paragraph.front().isSpace();
+            std::optional<MeasuredFont::Shown> shown;
+            if (!o.wrap) {
+                if (drawing && !whole.isEmpty()) shown = measured.measure(whole, true);
+            } else if (drawing) {
+                shown = measured.shownWhole(whole, boxWidth, leadingBlanks);
+            } else if (measured.fits(whole, boxWidth, leadingBlanks)) {
+                shown = MeasuredFont::Shown{};
             }
-        }
+            if (shown || !o.wrap) {
+                if (!whole.isEmpty()) put(whole, shown ? *shown : MeasuredFont::Shown{});
+                y += measured.lineSpacing;
+                return;
+            }
+            for (const MeasuredFont::Line& line : measured.lines(paragraph, boxWidth, drawing)) {
+                if (!line.blank) put(line.text, MeasuredFont::Shown{line.width, line.glyphs});
+                y += measured.lineSpacing;
+            }
+        };
+        forEachParagraph(text, !o.wrap, paragraph);
         *bottom = o.y + toMm(y);
-        return atoms;
     }
 
     // A picture of an image column, fitted in its box with its aspect kept and centred there.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace reportengine {
@@ -41,15 +42,31 @@ public:
     std::optional<PageStart> layPage(int index, PageStart start, Page* out, int pages) {
         const ReportForm& f = doc_.form;
         out_ = out;
+        if (out) out->items.reserve(itemsHint_);
         const qsizetype rows = doc_.data.rows.size();
         // Band -1 is a report header that flows as a detail does (it shows the first row).
         const auto rowOf = [rows](qsizetype band) {
             return std::min(std::max<qsizetype>(band, 0), rows - 1);
         };
         const auto show = [&](Band::Kind band, qsizetype row) {
-            if (!out && band == Band::Detail && row >= measuredFrom_ &&
-                row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
-                return measured_[static_cast<size_t>(row - measuredFrom_)];
+            if (band == Band::Detail) {
+                if (!out && row >= measuredFrom_ &&
+                    row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
+                    return measured_[static_cast<size_t>(row - measuredFrom_)];
+                if (!out && keepBytes_ > 0 && row == static_cast<qsizetype>(kept_.size())) {
+                    BandImage image = content_.show(band, row, index + 1, pages, true);
+                    keepBytes_ -= bytesOf(image);
+                    kept_.emplace_back(image);
+                    return image;
+                }
+                // A detail cut over two pages is drawn again for the second.
+                if (out && row < static_cast<qsizetype>(kept_.size()) &&
+                    kept_[static_cast<size_t>(row)]) {
+                    BandImage image = std::move(*kept_[static_cast<size_t>(row)]);
+                    kept_[static_cast<size_t>(row)].reset();
+                    return image;
+                }
+            }
             return content_.show(band, row, index + 1, pages, out != nullptr);
         };
 
@@ -57,7 +74,7 @@ public:
         // the body room for a detail.
         const qsizetype firstRow = rowOf(start.band);
         const Band& headerBand = f.band(Band::PageHeader);
-        const BandImage header = show(Band::PageHeader, firstRow);
+        BandImage header = show(Band::PageHeader, firstRow);
         const auto headerHeightAt = [&](double top) {
             const double room = footerTop_ - top - std::max(f.band(Band::Detail).height, 1.0);
             return std::min(header.height, std::max(headerBand.height, room));
@@ -93,7 +110,7 @@ public:
             const Band::Kind kind = band < 0      ? Band::ReportHeader
                                     : band < rows ? Band::Detail
                                                   : Band::ReportFooter;
-            const BandImage image = show(kind, rowOf(band));
+            BandImage image = show(kind, rowOf(band));
             const double slice = band == start.band ? start.slice : 0;
             const std::optional<double> cut = place(image, slice);
             if (!cut || *cut > slice) lastRow = rowOf(band);
@@ -106,7 +123,9 @@ public:
         if (out) {
             if (index == 0) putBand(reportHeader, f.marginTop, std::numeric_limits<double>::max());
             putBand(header, headerTop, headerHeight);
-            putBand(show(Band::PageFooter, lastRow), footerTop_, f.band(Band::PageFooter).height);
+            BandImage footer = show(Band::PageFooter, lastRow);
+            putBand(footer, footerTop_, f.band(Band::PageFooter).height);
+            itemsHint_ = out->items.size();
         }
         out_ = nullptr;
         return next;
@@ -119,10 +138,35 @@ public:
         measured_ = std::move(images);
     }
 
+    // From now on the first pass draws the details it lays out, and keeps them, up to `bytes`
+    // of them, for the second to take as it lays out the pages in order. Only for a form whose
+    // details show the same on any page (no page number, subreport or picture).
+    void keepDrawnDetails(qsizetype bytes) {
+        for (const ReportObject& o : doc_.form.band(Band::Detail).objects) {
+            if (o.kind == ReportObject::Kind::PageNumber ||
+                o.kind == ReportObject::Kind::Subreport || o.kind == ReportObject::Kind::Picture ||
+                o.isFieldPicture())
+                return;
+        }
+        keepBytes_ = bytes;
+    }
+
 private:
+    // About the memory a drawn band holds.
+    static qsizetype bytesOf(const BandImage& image) {
+        qsizetype bytes = sizeof(BandImage);
+        for (const Atom& a : image.atoms) {
+            bytes += sizeof(Atom) + a.item.text.size() * 2;
+            for (const QGlyphRun& run : a.item.glyphs)
+                bytes += 128 + run.glyphIndexes().size() * (sizeof(quint32) + sizeof(QPointF));
+        }
+        return bytes;
+    }
+
     // Places a band from `slice` on: nothing when the rest of it fits on this page, else where
-    // the next page takes it up (0 when the whole band moves there).
-    std::optional<double> place(const BandImage& image, double slice) {
+    // the next page takes it up (0 when the whole band moves there). The pieces placed are
+    // taken out of the band.
+    std::optional<double> place(BandImage& image, double slice) {
         if (slice <= 0) {
             if (image.height <= footerTop_ - cursor_ + 1e-9) {
                 // A band that fits may still hold a text reaching below it: it is cut at the
@@ -140,7 +184,7 @@ private:
             return std::nullopt;
         }
         double cut = slice + room;
-        for (const Atom& a : image.atoms) {
+        for (const Atom& a : std::as_const(image.atoms)) {
             if (inSlice(a, slice, cut) && a.bottom > cut + 1e-9) cut = std::min(cut, a.top);
         }
         // A piece taller than a whole page is cut at the page's end.
@@ -155,28 +199,28 @@ private:
         return (from <= 0 || a.top >= from) && a.top < to;
     }
 
-    void putSlice(const BandImage& image, double from, double to) {
+    void putSlice(BandImage& image, double from, double to) {
         if (!out_) return;
         const double dy = cursor_ - from;
         const QRectF body(0, bodyTop_, doc_.form.pageWidth, footerTop_ - bodyTop_);
-        for (const Atom& a : image.atoms)
+        for (Atom& a : image.atoms)
             if (inSlice(a, from, to)) out_->items.append(inArea(a, dy, body));
     }
 
     // A page band in its place: what lies below its height is left out, and a text crossing
-    // that edge is cut there.
-    void putBand(const BandImage& image, double top, double height) {
+    // that edge is cut there. Its pieces are taken out of it.
+    void putBand(BandImage& image, double top, double height) {
         const QRectF area(0, top, doc_.form.pageWidth, height);
-        for (const Atom& a : image.atoms) {
+        for (Atom& a : image.atoms) {
             if (a.top >= height - 1e-9) continue;
             out_->items.append(inArea(a, top, area));
         }
     }
 
-    // An atom moved `dy` down and in from the left margin; a text whose ink would reach
-    // outside `area` is clipped to it.
-    PageItem inArea(const Atom& a, double dy, const QRectF& area) const {
-        PageItem item = shifted(a.item, doc_.form.marginLeft, dy);
+    // An atom's piece, taken out of it, moved `dy` down and in from the left margin; a text
+    // whose ink would reach outside `area` is clipped to it.
+    PageItem inArea(Atom& a, double dy, const QRectF& area) const {
+        PageItem item = shifted(std::move(a.item), doc_.form.marginLeft, dy);
         if (item.kind == PageItem::Kind::Text) {
             // What the line may paint: its box when it is clipped to it, else its box and
             // its whole height, which a font taller than the box takes below it.
@@ -197,11 +241,19 @@ private:
     double footerTop_ = 0;
     double cursor_ = 0, bodyTop_ = 0;
     Page* out_ = nullptr;
+    qsizetype itemsHint_ = 0;  // the pieces of the last page laid out, to make room for
     qsizetype measuredFrom_ = 0;
     std::vector<BandImage> measured_;
+    // Details drawn by the first pass, of rows [0, kept_.size()), each until the second takes
+    // it; and the memory left for more.
+    std::vector<std::optional<BandImage>> kept_;
+    qsizetype keepBytes_ = 0;
 };
 
 }  // namespace
+
+// The memory the details drawn while counting may take until the pages take them.
+constexpr qsizetype kDrawnDetailsBudget = 32 * 1024 * 1024;
 
 struct PagedReport::Flow {
     explicit Flow(ReportDocument d) : doc(std::move(d)), layout(doc) {}
@@ -370,6 +422,9 @@ int PagedReport::pageCount() {
 
 int PagedReport::pageCountOnThreads(int threads, const std::function<void(int found)>& meanwhile) {
     if (!flow_->done && threads > 1) flow_->countOnThreads(threads, meanwhile);
+    // On one thread, the pages drawn next in order take the details counting drew.
+    if (!flow_->done && flow_->starts.size() == 1)
+        flow_->layout.keepDrawnDetails(kDrawnDetailsBudget);
     while (!countMore(50)) {
         ui::repaintNowAndThen();
         if (meanwhile) meanwhile(pagesFound());

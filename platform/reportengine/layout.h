@@ -72,9 +72,12 @@ public:
     // repainting between them (ui::repaintNowAndThen), so that whatever runs then (a count
     // begun there included) finds the count as far as it went and goes on from there.
     int pageCount();
-    // The same, the details' heights measured on `threads` threads meanwhile. `meanwhile`,
-    // between slices, is told the pages found so far; what it raises stops the count, which
-    // goes on from there when asked again.
+    // The same, the details' heights measured on `threads` threads meanwhile, for pages to be
+    // drawn next in order (a PDF). On one thread, the details it lays out are drawn then, and
+    // up to 32 MB of them kept for those pages to take, so that their texts are not shaped
+    // again; a form whose details show a page number, a subreport or a picture keeps none.
+    // `meanwhile`, between slices, is told the pages found so far; what it raises stops the
+    // count, which goes on from there when asked again.
     int pageCountOnThreads(int threads, const std::function<void(int found)>& meanwhile = {});
 
     // Page `index` (0-based) laid out; the first pass goes as far as it needs, letting nothing

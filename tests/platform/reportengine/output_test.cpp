@@ -320,6 +320,66 @@ TEST_F(OutputTest, PagesCountedOnSeveralThreadsAreThePagesCountedOnOne) {
     }
 }
 
+// A text's glyphs and where each goes, as one text.
+QString glyphsOf(const PageItem& item) {
+    QString out;
+    for (const QGlyphRun& run : item.glyphs) {
+        for (const quint32 glyph : run.glyphIndexes()) out += QStringLiteral(" %1").arg(glyph);
+        for (const QPointF& at : run.positions())
+            out += QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+    }
+    return out;
+}
+
+// The same page items, and the same glyphs where both have theirs (a text may be drawn from its
+// glyphs or shaped as it is drawn, alike).
+void expectSameDrawing(const Page& page, const Page& expected) {
+    ASSERT_EQ(pageItems(page), pageItems(expected));
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+        if (page.items[i].glyphs.isEmpty() || expected.items[i].glyphs.isEmpty()) continue;
+        ASSERT_EQ(glyphsOf(page.items[i]), glyphsOf(expected.items[i])) << "item " << i;
+    }
+}
+
+// Counted on one thread for a PDF, the details the count drew are kept for the pages drawn
+// next, up to a budget: every page draws what it draws when laid out afresh, details cut over
+// two pages, those drawn past the budget and pages asked for out of order included.
+TEST_F(OutputTest, PagesDrawnFromTheDetailsTheCountDrewAreThePagesLaidOutAfresh) {
+    fillAuxErr(database_, 1500);
+    // Rows of one line to more than a page, and long statements, so that the budget runs out.
+    database_.exec(QStringLiteral(
+        "UPDATE AUX_ERR SET Descripcion = substr(Descripcion || replace(hex(zeroblob(20)), '00', "
+        "'palabra larga '), 1, 20 + ID * 7919 % 230), sql = sql || substr(replace(hex(zeroblob("
+        "1000)), '00', 'OR CODIGO IN (1,2,3) '), 1, (ID * 104729 % 4000) * (ID % 2) + 12000 * "
+        "(ID % 97 = 0))"));
+    struct Case {
+        int rows;
+        bool inOrder;
+    };
+    for (const Case c : {Case{1, true}, Case{40, true}, Case{1500, true}, Case{1500, false}}) {
+        SCOPED_TRACE(QStringLiteral("%1 rows%2")
+                         .arg(c.rows)
+                         .arg(c.inOrder ? "" : ", out of order")
+                         .toStdString());
+        RunRequest request;
+        request.form = shippedForm();
+        request.selection = QStringLiteral("{AUX_ERR.ID} <= %1").arg(c.rows);
+        const ReportDocument doc = buildDocument(request, db_);
+        ASSERT_EQ(doc.data.rows.size(), c.rows);
+        PagedReport afresh(doc);
+        const int pages = afresh.pageCount();
+        PagedReport report(doc);
+        ASSERT_EQ(report.pageCountOnThreads(1), pages);
+        for (int k = 0; k < pages; ++k) {
+            // Out of order: the second half first, then the first.
+            const int p = c.inOrder ? k : (k + pages / 2) % pages;
+            SCOPED_TRACE(p);
+            expectSameDrawing(report.page(p), afresh.page(p));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // A few pages go on one thread; the rest on the cores, however many pages (a year's report
 // too: the join holds one part at a time).
 TEST(PdfThreadsTest, AFewPagesGoOnOneThreadTheRestOnTheCoresUpToEight) {
