@@ -37,6 +37,13 @@ const QPaintDevice* measuringDevice() {
 // statement included); longer ones are measured and broken afresh.
 constexpr qsizetype kRepeatedLength = 60;
 
+// The short texts a font keeps measured, and of them those it keeps shaped, on each thread
+// that lays out. What repeats (users, workstations, processes, dates) is a few hundred at
+// most; the rest (one description a row) would only fill them, a drawing thread's memory
+// growing with the rows until the bound: past it they start again.
+constexpr qsizetype kMostTexts = 2000;
+constexpr int kMostShapedTexts = 1000;
+
 // Marks a place a text without blanks may break at; never shown.
 constexpr QChar kBreak(0x200B);
 
@@ -96,7 +103,7 @@ struct MeasuredFont {
     Measure& known(const QString& text, bool drawn) {
         auto it = measures.find(text);
         if (it == measures.end()) {
-            if (measures.size() > 20000 || shapedMeasures > 4000) {
+            if (measures.size() > kMostTexts || shapedMeasures > kMostShapedTexts) {
                 measures.clear();
                 shapedMeasures = 0;
             }
@@ -184,7 +191,7 @@ struct MeasuredFont {
         }
         const QList<Line> out = breakLines(paragraph, boxWidth, drawing);
         if (keep) {
-            if (breaks.size() > 20000 || shapedBreaks > 2000) {
+            if (breaks.size() > kMostTexts || shapedBreaks > kMostShapedTexts) {
                 breaks.clear();
                 shapedBreaks = 0;
             }
