@@ -80,5 +80,22 @@ TEST(PdfJoinTest, APartThatIsNoPdfIsAWriteFailure) {
         << error->Description.toStdString();
 }
 
+// A disk that fills while the parts are joined is told as a file that cannot be written.
+TEST(PdfJoinTest, ADiskThatFillsWhileJoiningIsAWriteFailure) {
+    QTemporaryDir dir;
+    const QStringList parts{writePart(dir, 0, 1, 40), writePart(dir, 1, 41, 40)};
+    const auto run = zxtest::onFullDisk(
+        "informe.pdf", "anterior",
+        [&](const QString& path) {
+            const std::optional<vb::VbError> error = zxtest::raised([&] { join(parts, path); });
+            return error && error->Number == err::WriteFailed &&
+                   error->Description.startsWith(
+                       QStringLiteral("No se puede escribir %1: ").arg(path));
+        },
+        8 * 1024);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_TRUE(run->answer);
+}
+
 }  // namespace
 }  // namespace reportengine

@@ -471,8 +471,9 @@ TEST_F(OutputTest, TheCountOfALongReportIsToldAndCanBeStopped) {
     }
 }
 
-// A real disk that fills while a part is drawn, or while the parts are joined: the file before
-// stays as it was, and no part is left.
+// A real disk that fills while the parts are drawn, or while they are joined (each as soon as
+// it and those before it are done, while the rest are drawn): wherever the room ends, the file
+// before stays as it was and no part is left; with room enough the file is written whole.
 TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
     const ReportDocument doc = errorLog({}, 600);
     PagedReport counted(doc);
@@ -481,42 +482,29 @@ TEST_F(OutputTest, ADiskFullInAPartOrInTheJoinKeepsTheOldFile) {
     writePdf(counted, whole, onThreads(4));
     const qint64 size = QFileInfo(whole).size();
     const auto pagesOf4K = [](qint64 bytes) { return (bytes + 4095) / 4096 * 4096; };
-    // The parts are joined as they come; the first part's last page waits here for every
-    // other page, so that the join begins once all the parts are drawn.
-    const int lastOfTheFirst = pages / 4 - 1;
-    struct {
-        const char* name;
-        qint64 free;
-        bool everyPageDrawn;
-    } const cases[] = {
-        {"in a part", 16 * 1024, false},
-        // Room for the four parts (each up to a page of 4 KiB more), but not for the first of
-        // them in the joined file beside them: each part goes once it is in the file.
-        {"in the join", pagesOf4K(size + size / 8) + 4 * 4096, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // From no room for a part to room for the parts and the whole file beside them.
+    for (qint64 free = 16 * 1024; free <= pagesOf4K(2 * size) + 64 * 1024;
+         free += pagesOf4K(size / 6)) {
+        SCOPED_TRACE(free);
+        long raised = -1;
         const auto run = zxtest::onFullDisk(
             "informe", "anterior",
             [&](const QString& path) {
                 std::atomic<int> drawn{0};
-                const auto draw = [&](int page) {
-                    ++drawn;
-                    if (page != lastOfTheFirst || !c.everyPageDrawn) return;
-                    QElapsedTimer waited;
-                    waited.start();
-                    while (drawn < pages && waited.elapsed() < 10000) QThread::msleep(1);
-                };
                 PagedReport report(doc);
-                const long raised =
-                    zxtest::raisedNumber([&] { writePdf(report, path, onThreads(4, draw)); });
-                return raised == err::WriteFailed && (drawn == pages) == c.everyPageDrawn;
+                raised = zxtest::raisedNumber(
+                    [&] { writePdf(report, path, onThreads(4, [&drawn](int) { ++drawn; })); });
+                // Nothing is said of a failure, in the child, but that it is a write that failed.
+                return raised == 0 ? drawn == pages : raised == err::WriteFailed;
             },
-            c.free);
+            free);
         ASSERT_TRUE(run.has_value());
         EXPECT_TRUE(run->answer);
-        EXPECT_EQ(run->files.value("informe"), QByteArray("anterior"));
         EXPECT_EQ(run->files.keys(), (QStringList{"informe", "relleno"}));
+        const QByteArray file = run->files.value("informe");
+        EXPECT_TRUE(file == "anterior" || (file.startsWith("%PDF") && file.size() == size))
+            << file.left(16).toStdString();
+        if (free == 16 * 1024) EXPECT_EQ(file, "anterior");
     }
 }
 
