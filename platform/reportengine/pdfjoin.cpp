@@ -223,11 +223,8 @@ struct PdfJoin::Impl {
         return leaves[leaf];
     }
 
-    void append(const QString& part) {
+    void append(QPDF& pdf) {
         if (stop && stop()) throw Stopped{};
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(QFile::encodeName(part).constData());
         numbers.clear();
         pending.clear();
         if (!started) {
@@ -343,6 +340,23 @@ struct PdfJoin::Impl {
     }
 };
 
+struct PdfPart::Read {
+    QPDF pdf;
+};
+
+PdfPart::PdfPart(const QString& path) : read_(std::make_unique<Read>()) {
+    QPDF& pdf = read_->pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processFile(QFile::encodeName(path).constData());
+    // libqpdf reads an object when it is first looked at: all of them now, on this thread.
+    for (QPDFObjectHandle& object : pdf.getAllObjects()) object.getTypeCode();
+    pdf.getAllPages();
+}
+
+PdfPart::~PdfPart() = default;
+PdfPart::PdfPart(PdfPart&&) noexcept = default;
+PdfPart& PdfPart::operator=(PdfPart&&) noexcept = default;
+
 PdfJoin::PdfJoin(QIODevice* out, const QString& path, std::function<bool()> stop)
     : impl_(std::make_unique<Impl>()) {
     impl_->out = out;
@@ -370,7 +384,11 @@ void reporting(const QString& path, QIODevice* out, Step&& step) {
 }  // namespace
 
 void PdfJoin::append(const QString& part) {
-    reporting(impl_->path, impl_->out, [&] { impl_->append(part); });
+    reporting(impl_->path, impl_->out, [&] { impl_->append(PdfPart(part).read_->pdf); });
+}
+
+void PdfJoin::append(PdfPart part) {
+    reporting(impl_->path, impl_->out, [&] { impl_->append(part.read_->pdf); });
 }
 
 void PdfJoin::finish() {

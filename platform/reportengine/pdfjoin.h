@@ -13,6 +13,22 @@ class QIODevice;
 // time whatever the pages.
 namespace reportengine {
 
+// A part read with libqpdf, every object of it parsed: read on whichever thread drew it, so
+// that joining it is writing it out. Raises what libqpdf raises (a std::exception) for a file
+// that cannot be read as a PDF.
+class PdfPart {
+public:
+    explicit PdfPart(const QString& path);
+    ~PdfPart();
+    PdfPart(PdfPart&&) noexcept;
+    PdfPart& operator=(PdfPart&&) noexcept;
+
+private:
+    friend class PdfJoin;
+    struct Read;
+    std::unique_ptr<Read> read_;
+};
+
 class PdfJoin {
 public:
     // The joined file goes to `out` (the file `path` being written). `stop`, asked now and then,
@@ -26,6 +42,8 @@ public:
     // The pages of `part`, after those appended before. The document information (title,
     // creator, producer, dates) and metadata are the first part's.
     void append(const QString& part);
+    // The same, of a part read already.
+    void append(PdfPart part);
     // The page tree, the catalog and the cross-reference table: the file is whole.
     void finish();
 

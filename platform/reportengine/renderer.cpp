@@ -110,6 +110,8 @@ constexpr int kPagesAThread = 12;
 constexpr int kMostThreads = 8;
 // The most pages of one part: what the join holds of it is about 10 KB a page.
 constexpr int kMostPagesAPart = 500;
+// The most pages of the parts the drawing threads read for the join ahead of it.
+constexpr int kMostPagesReadAhead = 1000;
 
 // Fewer rows than this are counted on the calling thread alone.
 constexpr qsizetype kRowsToCountApart = 256;
@@ -174,7 +176,20 @@ public:
                 if (!draw(*report, pageOf(part, count, pages), pageOf(part + 1, count, pages),
                           files[static_cast<size_t>(part)]))
                     break;
+                // Read here, on the cores, while the parts read and not yet joined stay within
+                // a bound; past it the part waits as a file, and the join reads it then.
+                const int partPages = pageOf(part + 1, count, pages) - pageOf(part, count, pages);
+                bool ahead = false;
+                {
+                    const std::lock_guard lock(mutex_);
+                    ahead = pagesRead_ + partPages <= kMostPagesReadAhead;
+                    if (ahead) pagesRead_ += partPages;
+                }
+                std::optional<PdfPart> read;
+                if (ahead) read.emplace(files[static_cast<size_t>(part)]);
                 const std::lock_guard lock(mutex_);
+                if (ahead) readPages_[static_cast<size_t>(part)] = partPages;
+                read_[static_cast<size_t>(part)] = std::move(read);
                 finished_[static_cast<size_t>(part)] = true;
                 changed_.notify_all();
             }
@@ -199,23 +214,31 @@ public:
     void starting(int threads, int parts) {
         running_ = threads;
         finished_.assign(static_cast<size_t>(parts), false);
+        read_.resize(static_cast<size_t>(parts));
+        readPages_.assign(static_cast<size_t>(parts), 0);
     }
 
     // Waits for the threads, telling the progress and asking whether to stop now and then;
     // meanwhile `join` takes each part as soon as it and those before it are drawn. What it
     // raises stops the threads as a failure of theirs does.
-    void wait(int pages, const std::function<void(int part)>& join) {
+    void wait(int pages, const std::function<void(int part, std::optional<PdfPart> read)>& join) {
         const int parts = static_cast<int>(finished_.size());
         int joined = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
             while (!stop_ && joined < parts && finished_[static_cast<size_t>(joined)]) {
+                std::optional<PdfPart> read = std::move(read_[static_cast<size_t>(joined)]);
+                read_[static_cast<size_t>(joined)].reset();
                 lock.unlock();
                 try {
-                    join(joined++);
+                    join(joined, std::move(read));
                 } catch (const vb::VbError& e) {
                     failed(e);
                 }
+                lock.lock();
+                pagesRead_ -= readPages_[static_cast<size_t>(joined)];
+                lock.unlock();
+                ++joined;
                 told(pages);
                 lock.lock();
             }
@@ -293,6 +316,9 @@ private:
     int running_ = 0;
     std::optional<vb::VbError> failure_;
     std::vector<bool> finished_;  // of each part, once every page of it is in its file
+    std::vector<std::optional<PdfPart>> read_;  // of each part finished, when read already
+    std::vector<int> readPages_;                // the pages of each part read ahead
+    int pagesRead_ = 0;                         // of the parts read ahead, not joined yet
 };
 
 void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
@@ -318,8 +344,11 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
         drawing.emplace_back([&parts, &files, pages] { parts.draw(files, pages); });
     // The parts are joined in order as they come, while the threads draw the next ones.
     PdfJoin join(file.device(), path, writing.cancelled);
-    parts.wait(pages, [&](int part) {
-        join.append(files[static_cast<size_t>(part)]);
+    parts.wait(pages, [&](int part, std::optional<PdfPart> read) {
+        if (read)
+            join.append(std::move(*read));
+        else
+            join.append(files[static_cast<size_t>(part)]);
         // Gone as soon as it is in the file: the disk holds the report about once, not twice.
         QFile::remove(files[static_cast<size_t>(part)]);
     });
