@@ -211,7 +211,8 @@ QStringList everythingIn(const QString& folder) {
 }
 
 // Drawn in page ranges on several threads and joined, the PDF is the one-thread file page for
-// page: valid, its title and creator kept, "Página n de N" right on every page.
+// page: valid, its title and creator kept, "Página n de N" right on every page. So too in many
+// more parts than threads, each taken by whichever thread is free; nothing is left of them.
 TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
     const ReportDocument doc = errorLog({}, 600);
     const QString single = dir_.filePath(QStringLiteral("1.pdf"));
@@ -224,37 +225,10 @@ TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
     for (int p = 0; p < expected.size(); ++p)
         ASSERT_TRUE(expected[p].contains(
             QStringLiteral("Página %1 de %2").arg(p + 1).arg(expected.size())));
-    for (int threads : {1, 2, 8}) {
-        SCOPED_TRACE(threads);
-        PagedReport report(doc);
-        const QString pdf = dir_.filePath(QStringLiteral("hilos%1.pdf").arg(threads));
-        writePdf(report, pdf, onThreads(threads));
-        EXPECT_EQ(pageTexts(pdf), expected);
-        EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
-        const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
-        EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
-        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentrik"));
-        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
-    }
-    EXPECT_EQ(everythingIn(dir_.path()),
-              (QStringList{QStringLiteral("1.pdf"), QStringLiteral("hilos1.pdf"),
-                           QStringLiteral("hilos2.pdf"), QStringLiteral("hilos8.pdf")}));
-}
-
-// A long report goes in many parts, more than the threads, each taken by whichever thread is
-// free: joined, they are still the one-thread file page for page, and nothing is left of them.
-TEST_F(OutputTest, APdfInManyMorePartsThanThreadsIsTheOneThreadFile) {
-    const ReportDocument doc = errorLog({}, 600);
-    const QString single = dir_.filePath(QStringLiteral("1.pdf"));
-    {
-        PagedReport report(doc);
-        writePdf(report, single, onThreads(1));
-    }
-    const QStringList expected = pageTexts(single);
     struct {
         int threads;
-        int pagesAPart;
-    } const cases[] = {{2, 1}, {3, 5}, {8, 7}, {4, 1000}};
+        int pagesAPart;  // 0: the writer's own
+    } const cases[] = {{1, 0}, {2, 0}, {8, 0}, {2, 1}, {3, 5}, {8, 7}, {4, 1000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 threads, parts of %2")
                          .arg(c.threads)
@@ -263,15 +237,16 @@ TEST_F(OutputTest, APdfInManyMorePartsThanThreadsIsTheOneThreadFile) {
         PdfWriting writing = onThreads(c.threads);
         writing.pagesAPart = c.pagesAPart;
         PagedReport report(doc);
-        const QString pdf = dir_.filePath(QStringLiteral("partes.pdf"));
+        const QString pdf = dir_.filePath(QStringLiteral("hilos.pdf"));
         writePdf(report, pdf, writing);
         EXPECT_EQ(pageTexts(pdf), expected);
         EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
         const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
         EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
+        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentrik"));
         EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
         EXPECT_EQ(everythingIn(dir_.path()),
-                  (QStringList{QStringLiteral("1.pdf"), QStringLiteral("partes.pdf")}));
+                  (QStringList{QStringLiteral("1.pdf"), QStringLiteral("hilos.pdf")}));
     }
 }
 

@@ -289,57 +289,39 @@ private:
     cpu_set_t before_;
 };
 
-// On one core the PDF of many pages is drawn on one thread: it is waited for all the same,
-// with the pages told and the operator able to cancel it.
-TEST_F(FrmEnviarTest, OnOneCoreThePdfOfManyPagesIsWaitedForAndCanBeCancelled) {
-    const OnOneCore oneCore;
-    ASSERT_EQ(QThread::idealThreadCount(), 1);
-    const QString rpt = dir.filePath("153012.RPT");
-    sendtest::writeSavedReport(rpt, 3000);
-    FrmEnviar frm;
-    frm.archAdjunto = rpt;
-    QString told;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!told.isEmpty() || !frm.frmEspera->isVisible() ||
-            !frm.Label3->text().startsWith(QStringLiteral("GENERANDO PDF: página")))
-            return;
-        told = frm.Label3->text();
-        frm.cmdCancelarExportacion->click();
-    });
-    watch.start(0);
-    showModal(frm, [&] {
-        watch.stop();
-        EXPECT_EQ(frm.archAdjunto, QString());
-        EXPECT_EQ(frm.lblProgress->text(),
-                  QStringLiteral("Exportación cancelada por el operador"));
-        frm.cmdExit->click();
-    });
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^GENERANDO PDF: página \\d+ de \\d+$"))
-                    .match(told)
-                    .hasMatch())
-        << told.toStdString();
-    const QDir temporary(gSistema().CarpetaTemporal());
-    EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf"}, QDir::Files), QStringList());
-}
-
-// Before any page is drawn, the pages of a long report are counted: the wait tells how many so
-// far, on one core as on several, and a cancel there leaves no PDF and attaches nothing.
-TEST_F(FrmEnviarTest, TheCountOfAReportsPagesIsToldAndCanBeCancelled) {
-    for (bool oneCore : {false, true}) {
-        SCOPED_TRACE(oneCore ? "on one core" : "on the cores");
+// The wait tells the pages counted so far, then those written of the total, on one core (the
+// PDF drawn on one thread) as on several; a cancel in either leaves no PDF, attaches nothing,
+// tells nothing, and the dialog stays usable.
+TEST_F(FrmEnviarTest, TheCountThenThePagesAreToldAndEitherCanBeCancelled) {
+    const QRegularExpression counting(
+        QStringLiteral("^GENERANDO PDF: contando páginas \\((\\d+)\\)$"));
+    const QRegularExpression writing(QStringLiteral("^GENERANDO PDF: página \\d+ de \\d+$"));
+    const struct {
+        const char* name;
+        bool oneCore;
+        const QRegularExpression& cancelledOn;
+    } cases[] = {
+        {"counting, on the cores", false, counting},
+        {"counting, on one core", true, counting},
+        {"writing, on one core", true, writing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         std::optional<OnOneCore> pinned;
-        if (oneCore) pinned.emplace();
+        if (c.oneCore) {
+            pinned.emplace();
+            ASSERT_EQ(QThread::idealThreadCount(), 1);
+        }
         const QString rpt = dir.filePath("153012.RPT");
         sendtest::writeSavedReport(rpt, 3000);
         FrmEnviar frm;
         frm.archAdjunto = rpt;
-        QString told;
+        QStringList shown;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!told.isEmpty() || !frm.frmEspera->isVisible()) return;
-            told = frm.Label3->text();
-            frm.cmdCancelarExportacion->click();
+            if (!frm.frmEspera->isVisible() || shown.contains(frm.Label3->text())) return;
+            shown.append(frm.Label3->text());
+            if (c.cancelledOn.match(shown.last()).hasMatch()) frm.cmdCancelarExportacion->click();
         });
         watch.start(0);
         showModal(frm, [&] {
@@ -351,11 +333,11 @@ TEST_F(FrmEnviarTest, TheCountOfAReportsPagesIsToldAndCanBeCancelled) {
             EXPECT_TRUE(frm.cmdSend->isEnabled());
             frm.cmdExit->click();
         });
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("^GENERANDO PDF: contando páginas \\((\\d+)\\)$"))
-                .match(told);
-        ASSERT_TRUE(m.hasMatch()) << told.toStdString();
-        EXPECT_GE(m.captured(1).toInt(), 24);
+        ASSERT_FALSE(shown.isEmpty());
+        const QRegularExpressionMatch first = counting.match(shown.first());
+        ASSERT_TRUE(first.hasMatch()) << shown.first().toStdString();
+        EXPECT_GE(first.captured(1).toInt(), 24);
+        EXPECT_TRUE(c.cancelledOn.match(shown.last()).hasMatch()) << shown.last().toStdString();
         EXPECT_TRUE(op.messages().isEmpty());
         const QDir temporary(gSistema().CarpetaTemporal());
         EXPECT_EQ(temporary.entryList({"*.PDF", "*.pdf", ".*partes*"},
