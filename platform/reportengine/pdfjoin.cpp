@@ -67,7 +67,6 @@ struct PdfJoin::Impl {
     std::vector<int> pages;
     int info = 0;
     int metadata = 0;
-    std::string id;
     unsigned objects = 0;
 
     // The part being copied: its objects' numbers in the joined file, and those still to write.
@@ -102,24 +101,30 @@ struct PdfJoin::Impl {
         return at->second;
     }
 
+    // A value inside another: a reference to an object of the part, or the value itself.
     void appendValue(std::string& text, QPDFObjectHandle value) {
         if (value.isIndirect()) {
             text += std::to_string(numberOf(value));
             text += " 0 R";
             return;
         }
-        switch (value.getTypeCode()) {
+        appendContents(text, value);
+    }
+
+    // What an object holds, the objects it refers to by their numbers in the joined file.
+    void appendContents(std::string& text, QPDFObjectHandle object) {
+        switch (object.getTypeCode()) {
             case ::ot_array:
-                appendArray(text, value);
+                appendArray(text, object);
                 break;
             case ::ot_dictionary:
-                appendDictionary(text, value, {});
+                appendDictionary(text, object, {});
                 break;
             case ::ot_name:
-                appendName(text, value.getName());
+                appendName(text, object.getName());
                 break;
             default:
-                text += value.unparse();
+                text += object.unparseResolved();
         }
     }
 
@@ -140,9 +145,16 @@ struct PdfJoin::Impl {
         text += ">>";
     }
 
-    void writeObject(int number, const std::string& body) {
+    // Object `number`, with the data of a stream when it is one.
+    void writeObject(int number, const std::string& body, const Buffer* stream = nullptr) {
         offsets[static_cast<std::size_t>(number)] = written;
-        write(std::to_string(number) + " 0 obj\n" + body + "\nendobj\n");
+        write(std::to_string(number) + " 0 obj\n" + body);
+        if (stream) {
+            write(std::string("\nstream\n"));
+            write(reinterpret_cast<const char*>(stream->getBuffer()), stream->getSize());
+            write(std::string("\nendstream"));
+        }
+        write(std::string("\nendobj\n"));
         if (stop && (++objects & 255) == 0 && stop()) throw Stopped{};
     }
 
@@ -150,26 +162,15 @@ struct PdfJoin::Impl {
     // stored (compressed already).
     void copy(int number, QPDFObjectHandle object) {
         std::string text;
-        if (object.isStream()) {
-            const std::shared_ptr<Buffer> data = object.getRawStreamData();
-            appendDictionary(text, object.getDict(), {"/Length"},
-                             "/Length " + std::to_string(data->getSize()));
-            text += "\nstream\n";
-            offsets[static_cast<std::size_t>(number)] = written;
-            write(std::to_string(number) + " 0 obj\n" + text);
-            write(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-            write(std::string("\nendstream\nendobj\n"));
-            if (stop && (++objects & 255) == 0 && stop()) throw Stopped{};
+        if (!object.isStream()) {
+            appendContents(text, object);
+            writeObject(number, text);
             return;
         }
-        if (object.isDictionary()) {
-            appendDictionary(text, object, {});
-        } else if (object.isArray()) {
-            appendArray(text, object);
-        } else {
-            text = object.unparseResolved();
-        }
-        writeObject(number, text);
+        const std::shared_ptr<Buffer> data = object.getRawStreamData();
+        appendDictionary(text, object.getDict(), {"/Length"},
+                         "/Length " + std::to_string(data->getSize()));
+        writeObject(number, text, data.get());
     }
 
     void appendArray(std::string& text, QPDFObjectHandle array) {

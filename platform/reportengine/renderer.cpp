@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace reportengine {
@@ -167,28 +168,24 @@ public:
 
     // Draws parts, the next one not taken each time, until none is left; on the calling
     // thread. A failure is kept, and stops the others.
-    void draw(const std::vector<QString>& files, int pages) {
+    void draw(const std::vector<QString>& files) {
         try {
             // Made on this thread: its fonts and the glyphs it shapes are this thread's.
             const std::unique_ptr<PagedReport> report = report_.forAnotherThread();
-            const int count = static_cast<int>(files.size());
-            for (int part = next_++; part < count && !stop_; part = next_++) {
-                if (!draw(*report, pageOf(part, count, pages), pageOf(part + 1, count, pages),
-                          files[static_cast<size_t>(part)]))
-                    break;
+            for (int part = next_++; part < parts_ && !stop_; part = next_++) {
+                const QString& file = files[static_cast<size_t>(part)];
+                if (!draw(*report, firstPageOf(part), firstPageOf(part + 1), file)) break;
                 // Read here, on the cores, while the parts read and not yet joined stay within
                 // a bound; past it the part waits as a file, and the join reads it then.
-                const int partPages = pageOf(part + 1, count, pages) - pageOf(part, count, pages);
                 bool ahead = false;
                 {
                     const std::lock_guard lock(mutex_);
-                    ahead = pagesRead_ + partPages <= kMostPagesReadAhead;
-                    if (ahead) pagesRead_ += partPages;
+                    ahead = pagesRead_ + pagesOf(part) <= kMostPagesReadAhead;
+                    if (ahead) pagesRead_ += pagesOf(part);
                 }
                 std::optional<PdfPart> read;
-                if (ahead) read.emplace(files[static_cast<size_t>(part)]);
+                if (ahead) read.emplace(file);
                 const std::lock_guard lock(mutex_);
-                if (ahead) readPages_[static_cast<size_t>(part)] = partPages;
                 read_[static_cast<size_t>(part)] = std::move(read);
                 finished_[static_cast<size_t>(part)] = true;
                 changed_.notify_all();
@@ -206,46 +203,40 @@ public:
         changed_.notify_all();
     }
 
-    // The first page of part `part` of `count` parts of `pages` pages.
-    static int pageOf(int part, int count, int pages) {
-        return static_cast<int>(static_cast<qint64>(pages) * part / count);
-    }
-
-    void starting(int threads, int parts) {
+    // `threads` threads are to draw `pages` pages in `parts` parts.
+    void starting(int threads, int parts, int pages) {
         running_ = threads;
+        parts_ = parts;
+        pages_ = pages;
         finished_.assign(static_cast<size_t>(parts), false);
         read_.resize(static_cast<size_t>(parts));
-        readPages_.assign(static_cast<size_t>(parts), 0);
     }
 
     // Waits for the threads, telling the progress and asking whether to stop now and then;
     // meanwhile `join` takes each part as soon as it and those before it are drawn. What it
     // raises stops the threads as a failure of theirs does.
-    void wait(int pages, const std::function<void(int part, std::optional<PdfPart> read)>& join) {
-        const int parts = static_cast<int>(finished_.size());
+    void wait(const std::function<void(int part, std::optional<PdfPart> read)>& join) {
         int joined = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            while (!stop_ && joined < parts && finished_[static_cast<size_t>(joined)]) {
-                std::optional<PdfPart> read = std::move(read_[static_cast<size_t>(joined)]);
-                read_[static_cast<size_t>(joined)].reset();
+            while (!stop_ && joined < parts_ && finished_[static_cast<size_t>(joined)]) {
+                std::optional<PdfPart> read =
+                    std::exchange(read_[static_cast<size_t>(joined)], std::nullopt);
+                // Taken by the join, it no longer counts as read ahead of it.
+                if (read) pagesRead_ -= pagesOf(joined);
                 lock.unlock();
                 try {
-                    join(joined, std::move(read));
+                    join(joined++, std::move(read));
                 } catch (const vb::VbError& e) {
                     failed(e);
                 }
-                lock.lock();
-                pagesRead_ -= readPages_[static_cast<size_t>(joined)];
-                lock.unlock();
-                ++joined;
-                told(pages);
+                told();
                 lock.lock();
             }
             if (running_ == 0) break;
             changed_.wait_for(lock, std::chrono::milliseconds(50));
             lock.unlock();
-            told(pages);
+            told();
             lock.lock();
         }
     }
@@ -257,9 +248,15 @@ public:
     }
 
 private:
+    // The first page of part `part`, and its pages.
+    int firstPageOf(int part) const {
+        return static_cast<int>(static_cast<qint64>(pages_) * part / parts_);
+    }
+    int pagesOf(int part) const { return firstPageOf(part + 1) - firstPageOf(part); }
+
     // The progress told, and the operator asked whether to stop.
-    void told(int pages) {
-        if (writing_.progress) writing_.progress(drawn_, pages);
+    void told() {
+        if (writing_.progress) writing_.progress(drawn_, pages_);
         ui::repaintNowAndThen();
         if (writing_.cancelled && writing_.cancelled()) {
             cancelled_ = true;
@@ -317,8 +314,9 @@ private:
     std::optional<vb::VbError> failure_;
     std::vector<bool> finished_;  // of each part, once every page of it is in its file
     std::vector<std::optional<PdfPart>> read_;  // of each part finished, when read already
-    std::vector<int> readPages_;                // the pages of each part read ahead
     int pagesRead_ = 0;                         // of the parts read ahead, not joined yet
+    int parts_ = 0;
+    int pages_ = 0;
 };
 
 void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
@@ -338,13 +336,13 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
     for (int k = 0; k < count; ++k)
         files.push_back(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
     Parts parts(report, path, writing);
-    parts.starting(threads, count);
+    parts.starting(threads, count, pages);
     std::vector<std::thread> drawing;
     for (int k = 0; k < threads; ++k)
-        drawing.emplace_back([&parts, &files, pages] { parts.draw(files, pages); });
+        drawing.emplace_back([&parts, &files] { parts.draw(files); });
     // The parts are joined in order as they come, while the threads draw the next ones.
     PdfJoin join(file.device(), path, writing.cancelled);
-    parts.wait(pages, [&](int part, std::optional<PdfPart> read) {
+    parts.wait([&](int part, std::optional<PdfPart> read) {
         if (read)
             join.append(std::move(*read));
         else

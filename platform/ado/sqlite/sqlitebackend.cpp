@@ -292,18 +292,14 @@ long SqliteBackend::beginTransaction() {
 }
 
 void SqliteBackend::commitTransaction() {
-    if (trancount_ == 0) {
-        throw ProviderFailure{
-            {Error{err::NoTransaction, QStringLiteral("No transaction is active."),
-                   sqlServerSource(), QStringLiteral("25000"), 0}}};
-    }
-    const CommandClock::Scope command(clock_);
-    BatchOutcome out;
-    applyTransaction(Tx::Commit, out);
-    if (out.failed) throw ProviderFailure{out.errors};
+    endTransaction(Tx::Commit);
 }
 
 void SqliteBackend::rollbackTransaction() {
+    endTransaction(Tx::Rollback);
+}
+
+void SqliteBackend::endTransaction(Tx tx) {
     if (trancount_ == 0) {
         throw ProviderFailure{
             {Error{err::NoTransaction, QStringLiteral("No transaction is active."),
@@ -311,7 +307,7 @@ void SqliteBackend::rollbackTransaction() {
     }
     const CommandClock::Scope command(clock_);
     BatchOutcome out;
-    applyTransaction(Tx::Rollback, out);
+    applyTransaction(tx, out);
     if (out.failed) throw ProviderFailure{out.errors};
 }
 

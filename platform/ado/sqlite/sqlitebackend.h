@@ -63,6 +63,8 @@ private:
     // runs, so that one may use a table an earlier one creates.
     bool refuseSyntaxErrors(const QStringList& statements, BatchOutcome& out);
     void applyTransaction(Tx tx, BatchOutcome& out);
+    // A commit or a rollback the layer asks for; there must be a transaction to end.
+    void endTransaction(Tx tx);
     bool exec(const char* sql, BatchOutcome& out);
     void describeEditing(sqlite3_stmt* stmt, bool rowidFirst, ResultSet& rs);
 
