@@ -1,7 +1,9 @@
 #include "tests/support/test_database.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,14 @@ TEST(ReportMemoryTest, TenTimesTheRowsDoNotTakeTenTimesTheMemory) {
     const std::optional<long> large = peakKilobytes(db, 100000);
     ASSERT_TRUE(small && large);
     EXPECT_LT(*large, 10 * *small);
-    EXPECT_LT((*large - *small) * 1024.0 / 90000, 1024) << *small << " KB, then " << *large;
+    // What the machine does with memory goes with the figures: huge pages and the cores change
+    // what the same allocations cost.
+    QFile hugePages(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    const QByteArray hugePagesMode =
+        hugePages.open(QIODevice::ReadOnly) ? hugePages.readAll().trimmed() : "?";
+    EXPECT_LT((*large - *small) * 1024.0 / 90000, 1024)
+        << *small << " KB, then " << *large << "; " << QThread::idealThreadCount()
+        << " cores, huge pages " << hugePagesMode.toStdString();
 }
 
 }  // namespace

@@ -30,10 +30,14 @@ int main(int argc, char** argv) {
     request.selection = QStringLiteral("{AUX_ERR.ID} <= %1").arg(QString::fromLocal8Bit(argv[2]));
     long rows = 0;
     try {
-        const reportengine::ReportDocument doc =
-            reportengine::buildDocument(request, reportengine::Logon{"ZENTRIK", "sa", "sa"});
-        rows = static_cast<long>(doc.data.rows.size());
-        reportengine::writeReportFile(doc, saved, reportengine::kReportFileType);
+        {
+            // Gone before the export, as the mail output's report is gone before the send
+            // dialog exports its file.
+            const reportengine::ReportDocument doc =
+                reportengine::buildDocument(request, reportengine::Logon{"ZENTRIK", "sa", "sa"});
+            rows = static_cast<long>(doc.data.rows.size());
+            reportengine::writeReportFile(doc, saved, reportengine::kReportFileType);
+        }
         reportengine::exportReport(saved, dir.filePath(QStringLiteral("peak.PDF")),
                                    reportengine::kPdfFormat);
     } catch (const vb::VbError& e) {
