@@ -5,11 +5,14 @@
 #include "platform/ui/operator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -50,20 +53,15 @@ public:
         };
         const auto show = [&](Band::Kind band, qsizetype row) {
             if (band == Band::Detail) {
-                if (!out && row >= measuredFrom_ &&
-                    row - measuredFrom_ < static_cast<qsizetype>(measured_.size()))
-                    return measured_[static_cast<size_t>(row - measuredFrom_)];
-                if (!out && keepBytes_ > 0 && row == static_cast<qsizetype>(kept_.size())) {
-                    BandImage image = content_.show(band, row, index + 1, pages, true);
-                    keepBytes_ -= bytesOf(image);
-                    kept_.emplace_back(image);
-                    return image;
-                }
+                if (!out && row >= measuredFrom_ && row - measuredFrom_ < measuredCount_)
+                    return measured_[row - measuredFrom_];
+                if (!out && keeps(row)) return drawAndKeep(row, index + 1, pages);
                 // A detail cut over two pages is drawn again for the second.
-                if (out && row < static_cast<qsizetype>(kept_.size()) &&
-                    kept_[static_cast<size_t>(row)]) {
-                    BandImage image = std::move(*kept_[static_cast<size_t>(row)]);
-                    kept_[static_cast<size_t>(row)].reset();
+                if (out && row >= keptFrom_ &&
+                    row - keptFrom_ < static_cast<qsizetype>(kept_.size()) &&
+                    kept_[static_cast<size_t>(row - keptFrom_)]) {
+                    BandImage image = std::move(*kept_[static_cast<size_t>(row - keptFrom_)]);
+                    kept_[static_cast<size_t>(row - keptFrom_)].reset();
                     return image;
                 }
             }
@@ -131,27 +129,58 @@ public:
         return next;
     }
 
-    // The details of rows [from, from + images.size()) as counting shows them, measured
-    // elsewhere: a detail's height and cuts depend on its row alone, never on its page.
-    void useMeasured(qsizetype from, std::vector<BandImage> images) {
+    // The details of rows [from, from + count) as counting shows them, measured elsewhere
+    // (`images` stays the caller's): a detail's height and cuts depend on its row alone, never
+    // on its page.
+    void useMeasured(qsizetype from, const BandImage* images, qsizetype count) {
         measuredFrom_ = from;
-        measured_ = std::move(images);
+        measured_ = images;
+        measuredCount_ = count;
     }
 
-    // From now on the first pass draws the details it lays out, and keeps them, up to `bytes`
-    // of them, for the second to take as it lays out the pages in order. Only for a form whose
-    // details show the same on any page (no page number, subreport or picture).
-    void keepDrawnDetails(qsizetype bytes) {
+    // Whether the form's details show the same on any page (no page number, subreport or
+    // picture), so that one drawn while counting can be drawn on its page.
+    bool detailsKeep() const {
         for (const ReportObject& o : doc_.form.band(Band::Detail).objects) {
             if (o.kind == ReportObject::Kind::PageNumber ||
                 o.kind == ReportObject::Kind::Subreport || o.kind == ReportObject::Kind::Picture ||
                 o.isFieldPicture())
-                return;
+                return false;
         }
+        return true;
+    }
+
+    // From now on the details of rows from `from` on are drawn as they are measured, and kept,
+    // up to `bytes` of them, for the pages laid out next in order to take. Only for a form
+    // whose details keep.
+    void keepDrawnDetails(qsizetype bytes, qsizetype from = 0) {
+        if (!detailsKeep()) return;
         keepBytes_ = bytes;
+        keptFrom_ = from;
+        kept_.clear();
+    }
+
+    // Detail `row` as counting shows it, for another layout's count: drawn and kept for this
+    // one's pages while the budget lasts. Rows are asked for in order.
+    BandImage measureDetail(qsizetype row) {
+        if (keeps(row)) return drawAndKeep(row, 1, 0);
+        return content_.show(Band::Detail, row, 0, 0, false);
     }
 
 private:
+    // Whether detail `row`, the next in order, is to be drawn and kept as it is measured.
+    bool keeps(qsizetype row) const {
+        return keepBytes_ > 0 && row == keptFrom_ + static_cast<qsizetype>(kept_.size());
+    }
+
+    // Detail `row` drawn, kept, and shown to the count (the two share the drawing).
+    BandImage drawAndKeep(qsizetype row, int page, int pages) {
+        BandImage image = content_.show(Band::Detail, row, page, pages, true);
+        keepBytes_ -= bytesOf(image);
+        kept_.emplace_back(image);
+        return image;
+    }
+
     // About the memory a drawn band holds.
     static qsizetype bytesOf(const BandImage& image) {
         qsizetype bytes = sizeof(BandImage);
@@ -242,10 +271,11 @@ private:
     double cursor_ = 0, bodyTop_ = 0;
     Page* out_ = nullptr;
     qsizetype itemsHint_ = 0;  // the pieces of the last page laid out, to make room for
-    qsizetype measuredFrom_ = 0;
-    std::vector<BandImage> measured_;
-    // Details drawn by the first pass, of rows [0, kept_.size()), each until the second takes
-    // it; and the memory left for more.
+    qsizetype measuredFrom_ = 0, measuredCount_ = 0;
+    const BandImage* measured_ = nullptr;
+    // Details drawn as they were measured, of rows [keptFrom_, keptFrom_ + kept_.size()), each
+    // until a page takes it; and the memory left for more.
+    qsizetype keptFrom_ = 0;
     std::vector<std::optional<BandImage>> kept_;
     qsizetype keepBytes_ = 0;
 };
@@ -350,17 +380,18 @@ struct PagedReport::Flow {
             if (first < rows) start(first);
             while (!done && inFlight) {
                 const qsizetype windowFrom = from, windowTo = to;
-                layout.useMeasured(windowFrom, measured());
+                const std::vector<BandImage> window = measured();
+                layout.useMeasured(windowFrom, window.data(), std::ssize(window));
                 if (windowTo < rows) start(windowTo);
                 // Pages that begin in the window; one reaching past it measures the rest itself.
                 while (!done && starts.back().band < windowTo) count(1);
-                layout.useMeasured(0, {});
+                layout.useMeasured(0, nullptr, 0);
                 ui::repaintNowAndThen();
                 if (meanwhile) meanwhile(static_cast<int>(starts.size()));
             }
             count(std::numeric_limits<int>::max());
         } catch (...) {
-            layout.useMeasured(0, {});
+            layout.useMeasured(0, nullptr, 0);
             stop();
             throw;
         }
@@ -443,6 +474,167 @@ Page PagedReport::page(int index) {
     // The last page found, laid out, tells where the next one begins as counting would.
     if (!flow_->done && index == pagesFound() - 1) flow_->found(next);
     return out;
+}
+
+namespace {
+
+// A report of more rows is counted a window at a time: each thread measuring its whole block
+// before the count reaches it would hold every row's measure at once.
+constexpr qsizetype kMostRowsMeasuredWhereDrawn = 8192;
+// How many rows past a page's first the count waits to have measured before laying it out;
+// a page reaching past them measures the rest itself.
+constexpr qsizetype kRowsAhead = 256;
+// A thread tells the count every so many rows it measured.
+constexpr qsizetype kRowsTold = 16;
+
+}  // namespace
+
+struct PagesOnThreads::Crew {
+    Crew(PagedReport& r, int t, qsizetype b)
+        : report(r), threads(t), rows(r.document().data.rows.size()), budget(b) {
+        measured.resize(static_cast<size_t>(threads));
+        told.assign(static_cast<size_t>(threads), 0);
+        failures.resize(static_cast<size_t>(threads));
+        own.resize(static_cast<size_t>(threads));
+        for (int k = 0; k < threads; ++k)
+            measured[static_cast<size_t>(k)].reserve(static_cast<size_t>(from(k + 1) - from(k)));
+    }
+
+    // The first row of block `k`; the rows' end for k == threads.
+    qsizetype from(int k) const { return rows * k / threads; }
+
+    // Waits until thread `k` has measured `count` rows of its block; raises what it met.
+    qsizetype waitFor(int k, qsizetype count) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] {
+            return told[static_cast<size_t>(k)] >= count || failures[static_cast<size_t>(k)];
+        });
+        if (const std::exception_ptr e = failures[static_cast<size_t>(k)])
+            std::rethrow_exception(e);
+        return told[static_cast<size_t>(k)];
+    }
+
+    PagedReport& report;
+    const int threads;
+    const qsizetype rows;
+    const qsizetype budget;  // of the drawn details kept, all threads'
+    // Of each thread: the details of its block measured so far, as the count takes them (each
+    // reserved whole, so that the count reads what was told while the thread adds more); how
+    // many it has told; what stopped it; and its own report, made on it.
+    std::vector<std::vector<BandImage>> measured;
+    std::vector<qsizetype> told;
+    std::vector<std::exception_ptr> failures;
+    std::vector<std::unique_ptr<PagedReport>> own;
+    std::vector<int> firstPages;  // of each block, and the page count, once counted
+    std::atomic<bool> stopped{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+bool PagesOnThreads::suits(const PagedReport& report, int threads) {
+    const qsizetype rows = report.document().data.rows.size();
+    return threads > 1 && rows >= threads && rows <= kMostRowsMeasuredWhereDrawn &&
+           report.flow_->layout.detailsKeep();
+}
+
+PagesOnThreads::PagesOnThreads(PagedReport& report, int threads, qsizetype budget)
+    : crew_(std::make_unique<Crew>(report, threads, budget)) {}
+
+PagesOnThreads::~PagesOnThreads() = default;
+
+int PagesOnThreads::threads() const {
+    return crew_->threads;
+}
+
+void PagesOnThreads::measure(int k) {
+    Crew& c = *crew_;
+    const size_t slot = static_cast<size_t>(k);
+    try {
+        // Made on this thread: the fonts it measures and later draws with are this thread's.
+        c.own[slot] = std::make_unique<PagedReport>(c.report.document());
+        Layout& layout = c.own[slot]->flow_->layout;
+        const qsizetype from = c.from(k), to = c.from(k + 1);
+        layout.keepDrawnDetails(c.budget / c.threads, from);
+        std::vector<BandImage>& out = c.measured[slot];
+        for (qsizetype row = from; row < to && !c.stopped; ++row) {
+            out.push_back(layout.measureDetail(row));
+            if (std::ssize(out) % kRowsTold == 0 || row + 1 == to) {
+                const std::lock_guard lock(c.mutex);
+                c.told[slot] = std::ssize(out);
+                c.changed.notify_all();
+            }
+        }
+    } catch (...) {
+        const std::lock_guard lock(c.mutex);
+        c.failures[slot] = std::current_exception();
+        c.changed.notify_all();
+    }
+}
+
+void PagesOnThreads::stop() {
+    crew_->stopped = true;
+}
+
+int PagesOnThreads::count(const std::function<void(int found)>& meanwhile) {
+    Crew& c = *crew_;
+    PagedReport::Flow& flow = *c.report.flow_;
+    Layout& layout = flow.layout;
+    // The windows repainted and `meanwhile` told every so many pages, and after each block.
+    const auto tell = [&] {
+        layout.useMeasured(0, nullptr, 0);
+        ui::repaintNowAndThen();
+        if (meanwhile) meanwhile(static_cast<int>(flow.starts.size()));
+    };
+    try {
+        for (int k = 0; k < c.threads && !flow.done; ++k) {
+            const qsizetype from = c.from(k), to = c.from(k + 1);
+            for (int pages = 1; !flow.done && flow.starts.back().band < to; ++pages) {
+                const qsizetype first = std::max(from, flow.starts.back().band);
+                const qsizetype have = c.waitFor(k, std::min(to, first + kRowsAhead) - from);
+                layout.useMeasured(from, c.measured[static_cast<size_t>(k)].data(), have);
+                flow.count(1);
+                if (pages % 50 == 0) tell();
+            }
+            tell();
+        }
+        layout.useMeasured(0, nullptr, 0);
+        flow.count(std::numeric_limits<int>::max());
+        // Each thread measures its block to the end, for the pages it lays out after.
+        for (int k = 0; k < c.threads; ++k) c.waitFor(k, c.from(k + 1) - c.from(k));
+    } catch (...) {
+        layout.useMeasured(0, nullptr, 0);
+        throw;
+    }
+    // What the count took of the threads' details goes, so that each thread's are its own
+    // again before it lays out its pages.
+    for (std::vector<BandImage>& images : c.measured) std::vector<BandImage>().swap(images);
+    // The pages of each block: those whose first band is in it (the report header's with the
+    // first block's, the report footer's with the last's).
+    c.firstPages.assign(static_cast<size_t>(c.threads) + 1, 0);
+    int page = 0;
+    const int pages = static_cast<int>(flow.starts.size());
+    for (int k = 1; k <= c.threads; ++k) {
+        const qsizetype to = k == c.threads ? std::numeric_limits<qsizetype>::max() : c.from(k);
+        while (page < pages && flow.starts.at(page).band < to) ++page;
+        c.firstPages[static_cast<size_t>(k)] = page;
+    }
+    return pages;
+}
+
+std::pair<int, int> PagesOnThreads::pagesOf(int k) const {
+    return {crew_->firstPages.at(static_cast<size_t>(k)),
+            crew_->firstPages.at(static_cast<size_t>(k) + 1)};
+}
+
+Page PagesOnThreads::page(int k, int index) {
+    Crew& c = *crew_;
+    PagedReport& own = *c.own.at(static_cast<size_t>(k));
+    if (!own.flow_->done) {
+        // The pages as counted: the count's starts are no longer changed.
+        own.flow_->starts = c.report.flow_->starts;
+        own.flow_->done = true;
+    }
+    return own.page(index);
 }
 
 QFont layoutFont(const FontChoice& fontChoice) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 // Pagination of a report: bands placed on pages, texts broken into lines. Positions are
 // millimetres from the page's top left corner. Needs a QGuiApplication (font metrics).
@@ -85,8 +86,46 @@ public:
     Page page(int index);
 
 private:
+    friend class PagesOnThreads;
     struct Flow;
     std::unique_ptr<Flow> flow_;
+};
+
+// A report's pages counted and laid out on threads of the caller's: its rows in one block a
+// thread, each measured for the count by its thread, which then lays out the pages that begin
+// in it from the details it drew while measuring them, so that their texts are shaped once
+// (up to a memory budget a thread; past it, as they are laid out). Only for a report of at
+// most some thousands of rows whose details keep (suits()): each thread measures its whole
+// block before the count reaches it.
+class PagesOnThreads {
+public:
+    static bool suits(const PagedReport& report, int threads);
+
+    // The memory the threads' drawn details may take, shared out among them.
+    static constexpr qsizetype kDrawnDetailsBudget = 96 * 1024 * 1024;
+
+    PagesOnThreads(PagedReport& report, int threads, qsizetype budget = kDrawnDetailsBudget);
+    ~PagesOnThreads();
+    PagesOnThreads(const PagesOnThreads&) = delete;
+    PagesOnThreads& operator=(const PagesOnThreads&) = delete;
+
+    int threads() const;
+    // On thread `k`, the one that lays out its pages after: measures its block, to the end or
+    // until stopped. What it meets is raised by count().
+    void measure(int k);
+    // From any thread: measure() returns soon.
+    void stop();
+    // On the calling thread: the report's page count, from the details the threads measure;
+    // `meanwhile` as for PagedReport::pageCountOnThreads. Raises what a thread met measuring.
+    int count(const std::function<void(int found)>& meanwhile = {});
+    // After count(): the pages [first, end) thread `k` lays out, those that begin in its block.
+    std::pair<int, int> pagesOf(int k) const;
+    // On thread `k`, after count(): page `index` of its pages, laid out by its own layout.
+    Page page(int k, int index);
+
+private:
+    struct Crew;
+    std::unique_ptr<Crew> crew_;
 };
 
 // Layout units: texts are measured and painted with fonts sized in 1/1200 inch, so that every

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -169,48 +170,40 @@ public:
     // Draws parts, the next one not taken each time, until none is left; on the calling
     // thread. A failure is kept, and stops the others.
     void draw(const std::vector<QString>& files) {
-        try {
+        run([&] {
             // Made on this thread: its fonts and the glyphs it shapes are this thread's.
             const std::unique_ptr<PagedReport> report = report_.forAnotherThread();
-            for (int part = next_++; part < parts_ && !stop_; part = next_++) {
-                const QString& file = files[static_cast<size_t>(part)];
-                if (!draw(*report, firstPageOf(part), firstPageOf(part + 1), file)) break;
-                // Read here, on the cores, while the parts read and not yet joined stay within
-                // a bound; past it the part waits as a file, and the join reads it then.
-                bool ahead = false;
-                {
-                    const std::lock_guard lock(mutex_);
-                    ahead = pagesRead_ + pagesOf(part) <= kMostPagesReadAhead;
-                    if (ahead) pagesRead_ += pagesOf(part);
-                }
-                std::optional<PdfPart> read;
-                if (ahead) read.emplace(file);
-                const std::lock_guard lock(mutex_);
-                read_[static_cast<size_t>(part)] = std::move(read);
-                finished_[static_cast<size_t>(part)] = true;
-                changed_.notify_all();
-            }
-        } catch (const vb::VbError& e) {
-            failed(e);
-        } catch (const std::exception& e) {
-            failed(vb::VbError(err::WriteFailed,
-                               QStringLiteral("No se puede escribir %1: %2")
-                                   .arg(path_, QString::fromLocal8Bit(e.what())),
-                               errorSource()));
-        }
-        const std::lock_guard lock(mutex_);
-        --running_;
-        changed_.notify_all();
+            const auto pageAt = [&report](int i) { return report->page(i); };
+            for (int part = next_++; part < parts_ && !stop_; part = next_++)
+                if (!drawPart(part, files, pageAt)) break;
+        });
     }
 
-    // `threads` threads are to draw `pages` pages in `parts` parts.
-    void starting(int threads, int parts, int pages) {
-        running_ = threads;
-        parts_ = parts;
-        pages_ = pages;
-        finished_.assign(static_cast<size_t>(parts), false);
-        read_.resize(static_cast<size_t>(parts));
+    // Draws the parts `mine`, in order, on thread `k` of `crew`, the calling one: its pages
+    // laid out from the details it measured for the count.
+    void draw(const std::vector<QString>& files, PagesOnThreads& crew, int k,
+              const std::vector<int>& mine) {
+        run([&] {
+            const auto pageAt = [&crew, k](int i) { return crew.page(k, i); };
+            for (const int part : mine)
+                if (stop_ || !drawPart(part, files, pageAt)) break;
+        });
     }
+
+    // `threads` threads are to draw the parts of pages [bounds[i], bounds[i + 1]).
+    void starting(int threads, std::vector<int> bounds) {
+        running_ = threads;
+        bounds_ = std::move(bounds);
+        parts_ = static_cast<int>(bounds_.size()) - 1;
+        pages_ = bounds_.back();
+        finished_.assign(static_cast<size_t>(parts_), false);
+        read_.resize(static_cast<size_t>(parts_));
+    }
+
+    int parts() const { return parts_; }
+
+    // The threads stop at the page they are drawing.
+    void stop() { stop_ = true; }
 
     // Waits for the threads, telling the progress and asking whether to stop now and then;
     // meanwhile `join` takes each part as soon as it and those before it are drawn. What it
@@ -248,10 +241,48 @@ public:
     }
 
 private:
-    // The first page of part `part`, and its pages.
-    int firstPageOf(int part) const {
-        return static_cast<int>(static_cast<qint64>(pages_) * part / parts_);
+    // Runs what a drawing thread does; a failure is kept, and stops the others.
+    void run(const std::function<void()>& drawing) {
+        try {
+            drawing();
+        } catch (const vb::VbError& e) {
+            failed(e);
+        } catch (const std::exception& e) {
+            failed(vb::VbError(err::WriteFailed,
+                               QStringLiteral("No se puede escribir %1: %2")
+                                   .arg(path_, QString::fromLocal8Bit(e.what())),
+                               errorSource()));
+        }
+        const std::lock_guard lock(mutex_);
+        --running_;
+        changed_.notify_all();
     }
+
+    // Draws part `part` to its file, its pages laid out by `pageAt`, and tells it done; false
+    // when stopped before its last page.
+    bool drawPart(int part, const std::vector<QString>& files,
+                  const std::function<Page(int)>& pageAt) {
+        const QString& file = files[static_cast<size_t>(part)];
+        if (!draw(pageAt, firstPageOf(part), firstPageOf(part + 1), file)) return false;
+        // Read here, on the cores, while the parts read and not yet joined stay within a
+        // bound; past it the part waits as a file, and the join reads it then.
+        bool ahead = false;
+        {
+            const std::lock_guard lock(mutex_);
+            ahead = pagesRead_ + pagesOf(part) <= kMostPagesReadAhead;
+            if (ahead) pagesRead_ += pagesOf(part);
+        }
+        std::optional<PdfPart> read;
+        if (ahead) read.emplace(file);
+        const std::lock_guard lock(mutex_);
+        read_[static_cast<size_t>(part)] = std::move(read);
+        finished_[static_cast<size_t>(part)] = true;
+        changed_.notify_all();
+        return true;
+    }
+
+    // The first page of part `part`, and its pages.
+    int firstPageOf(int part) const { return bounds_[static_cast<size_t>(part)]; }
     int pagesOf(int part) const { return firstPageOf(part + 1) - firstPageOf(part); }
 
     // The progress told, and the operator asked whether to stop.
@@ -265,19 +296,19 @@ private:
     }
 
     // Pages [from, to) to the file `part`; false when stopped before the last.
-    bool draw(PagedReport& report, int from, int to, const QString& part) {
+    bool draw(const std::function<Page(int)>& pageAt, int from, int to, const QString& part) {
         QFile file(part);
         if (!file.open(QIODevice::WriteOnly)) cannotWrite(path_, file.errorString());
         int i = from;
         {
             QPdfWriter writer(&file);
-            setUp(writer, report);
+            setUp(writer, report_);
             QPainter painter;
             if (!painter.begin(&writer)) cannotWrite(path_, file.errorString());
             for (; i < to && !stop_; ++i) {
                 try {
                     if (i > from) writer.newPage();
-                    paintPage(painter, report.page(i), writer.resolution());
+                    paintPage(painter, pageAt(i), writer.resolution());
                     if (file.error() != QFileDevice::NoError)
                         cannotWrite(path_, file.errorString());
                     if (writing_.pageDrawn) writing_.pageDrawn(i);
@@ -315,12 +346,18 @@ private:
     std::vector<bool> finished_;  // of each part, once every page of it is in its file
     std::vector<std::optional<PdfPart>> read_;  // of each part finished, when read already
     int pagesRead_ = 0;                         // of the parts read ahead, not joined yet
+    std::vector<int> bounds_;  // the first page of each part, and the page count
     int parts_ = 0;
     int pages_ = 0;
 };
 
-void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
-                  int threads) {
+// The parts of pages [bounds[i], bounds[i + 1]) drawn into files beside `path` by `threads`
+// threads, which `drawing` sets to work, and joined into it as they come; `finished` waits for
+// the threads.
+void writeParts(PagedReport& report, const QString& path, const PdfWriting& writing,
+                std::vector<int> bounds, int threads,
+                const std::function<void(Parts&, const std::vector<QString>&)>& drawing,
+                const std::function<void()>& finished) {
     // A file that cannot be written is told before any page is drawn.
     vb::ReplacementFile file(path);
     if (!file.open()) cannotWrite(path, file.errorString());
@@ -328,32 +365,147 @@ void writeInParts(PagedReport& report, const QString& path, const PdfWriting& wr
     QTemporaryDir folder(QFileInfo(path).absoluteDir().filePath(
         QStringLiteral(".%1-partes-XXXXXX").arg(QFileInfo(path).fileName())));
     if (!folder.isValid()) cannotWrite(path, folder.errorString());
-    // Parts of a bounded number of pages, taken by the threads as they are free: the join
-    // holds one part at a time, and a thread whose pages were quick takes more.
-    const int most = writing.pagesAPart > 0 ? writing.pagesAPart : kMostPagesAPart;
-    const int count = std::max(threads, (pages + most - 1) / most);
-    std::vector<QString> files;
-    for (int k = 0; k < count; ++k)
-        files.push_back(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
     Parts parts(report, path, writing);
-    parts.starting(threads, count, pages);
-    std::vector<std::thread> drawing;
-    for (int k = 0; k < threads; ++k)
-        drawing.emplace_back([&parts, &files] { parts.draw(files); });
+    parts.starting(threads, std::move(bounds));
+    std::vector<QString> files;
+    for (int k = 0; k < parts.parts(); ++k)
+        files.push_back(folder.filePath(QStringLiteral("parte%1.pdf").arg(k)));
+    drawing(parts, files);
     // The parts are joined in order as they come, while the threads draw the next ones.
-    PdfJoin join(file.device(), path, writing.cancelled);
-    parts.wait([&](int part, std::optional<PdfPart> read) {
-        if (read)
-            join.append(std::move(*read));
-        else
-            join.append(files[static_cast<size_t>(part)]);
-        // Gone as soon as it is in the file: the disk holds the report about once, not twice.
-        QFile::remove(files[static_cast<size_t>(part)]);
-    });
-    for (std::thread& t : drawing) t.join();
+    std::optional<PdfJoin> join;
+    try {
+        join.emplace(file.device(), path, writing.cancelled);
+        parts.wait([&](int part, std::optional<PdfPart> read) {
+            if (read)
+                join->append(std::move(*read));
+            else
+                join->append(files[static_cast<size_t>(part)]);
+            // Gone as soon as it is in the file: the disk holds the report about once, not
+            // twice.
+            QFile::remove(files[static_cast<size_t>(part)]);
+        });
+    } catch (...) {
+        // Whatever the join raised that it does not tell as a failure: the threads stop before
+        // what they share goes.
+        parts.stop();
+        finished();
+        throw;
+    }
+    finished();
     parts.check();
-    join.finish();
+    join->finish();
     if (!file.commit()) cannotWrite(path, file.errorString());
+}
+
+int mostPagesAPart(const PdfWriting& writing) {
+    return writing.pagesAPart > 0 ? writing.pagesAPart : kMostPagesAPart;
+}
+
+// The report, counted, drawn on `threads` threads in parts of a bounded number of pages, taken
+// by the threads as they are free: the join holds one part at a time, and a thread whose pages
+// were quick takes more.
+void writeInParts(PagedReport& report, const QString& path, const PdfWriting& writing, int pages,
+                  int threads) {
+    const int most = mostPagesAPart(writing);
+    const int count = std::max(threads, (pages + most - 1) / most);
+    std::vector<int> bounds;
+    for (int k = 0; k <= count; ++k)
+        bounds.push_back(static_cast<int>(static_cast<qint64>(pages) * k / count));
+    std::vector<std::thread> drawing;
+    writeParts(
+        report, path, writing, std::move(bounds), threads,
+        [&](Parts& parts, const std::vector<QString>& files) {
+            for (int k = 0; k < threads; ++k)
+                drawing.emplace_back([&parts, &files] { parts.draw(files); });
+        },
+        [&] {
+            for (std::thread& t : drawing) t.join();
+        });
+}
+
+// Threads that each measure their block of a report for its count, then draw what they are
+// given, if anything. Whatever happens, they are stopped and waited for when it goes.
+class Team {
+public:
+    explicit Team(PagesOnThreads& crew) : crew_(crew) {
+        for (int k = 0; k < crew.threads(); ++k)
+            threads_.emplace_back([this, k] {
+                crew_.measure(k);
+                if (const std::function<void(int)> task = given()) task(k);
+            });
+    }
+    ~Team() {
+        crew_.stop();
+        give({});
+        join();
+    }
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+
+    // What each thread does once it has measured; only the first is taken.
+    void give(std::function<void(int k)> task) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (given_) return;
+            task_ = std::move(task);
+            given_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    void join() {
+        for (std::thread& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    std::function<void(int)> given() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return given_; });
+        return task_;
+    }
+
+    PagesOnThreads& crew_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool given_ = false;
+    std::function<void(int)> task_;
+};
+
+// The report counted and drawn on `threads` threads, each of which draws the pages that begin
+// in the block of rows it measured for the count, from the details it drew then: each text is
+// shaped once. Its pages go in parts of a bounded number of pages, in order.
+void writeWhereMeasured(PagedReport& report, const QString& path, const PdfWriting& writing,
+                        int threads, const std::function<void(int found)>& meanwhile) {
+    PagesOnThreads crew(report, threads);
+    Team team(crew);
+    const int pages = crew.count(meanwhile);
+    if (pdfOfFewPages(pages)) {
+        team.give({});
+        team.join();
+        writeOnOneThread(report, path, writing, pages);
+        return;
+    }
+    const int most = mostPagesAPart(writing);
+    std::vector<int> bounds{0};
+    std::vector<std::vector<int>> mine(static_cast<size_t>(threads));
+    for (int k = 0; k < threads; ++k) {
+        const auto [first, end] = crew.pagesOf(k);
+        const int count = (end - first + most - 1) / most;
+        for (int i = 1; i <= count; ++i) {
+            mine[static_cast<size_t>(k)].push_back(static_cast<int>(bounds.size()) - 1);
+            bounds.push_back(first + (end - first) * i / count);
+        }
+    }
+    writeParts(
+        report, path, writing, std::move(bounds), threads,
+        [&](Parts& parts, const std::vector<QString>& files) {
+            team.give([&parts, &files, &crew, &mine](int k) {
+                parts.draw(files, crew, k, mine[static_cast<size_t>(k)]);
+            });
+        },
+        [&] { team.join(); });
 }
 
 }  // namespace
@@ -382,10 +534,15 @@ void writePdf(PagedReport& report, const QString& path, const PdfWriting& writin
                              ? 1
                              : (writing.threads > 0 ? writing.threads : cores());
     // A long count is told and can be stopped as the drawing can.
-    const int pages = report.pageCountOnThreads(counting, [&writing](int found) {
+    const auto meanwhile = [&writing](int found) {
         if (writing.cancelled && writing.cancelled()) cancelledByOperator();
         if (writing.counting) writing.counting(found);
-    });
+    };
+    if (PagesOnThreads::suits(report, counting)) {
+        writeWhereMeasured(report, path, writing, counting, meanwhile);
+        return;
+    }
+    const int pages = report.pageCountOnThreads(counting, meanwhile);
     const int threads =
         std::clamp(writing.threads > 0 ? writing.threads : pdfThreads(pages), 1, pages);
     if (threads == 1) {

@@ -21,8 +21,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -212,41 +215,59 @@ QStringList everythingIn(const QString& folder) {
 
 // Drawn in page ranges on several threads and joined, the PDF is the one-thread file page for
 // page: valid, its title and creator kept, "Página n de N" right on every page. So too in many
-// more parts than threads, each taken by whichever thread is free; nothing is left of them.
+// more parts than threads, and for details that show their page number (which no thread can
+// draw before the count is known); nothing is left of the parts.
 TEST_F(OutputTest, APdfDrawnOnSeveralThreadsIsTheOneThreadFilePageForPage) {
-    const ReportDocument doc = errorLog({}, 600);
-    const QString single = dir_.filePath(QStringLiteral("1.pdf"));
-    {
-        PagedReport report(doc);
-        writePdf(report, single, onThreads(1));
-    }
-    const QStringList expected = pageTexts(single);
-    ASSERT_GE(expected.size(), 16);
-    for (int p = 0; p < expected.size(); ++p)
-        ASSERT_TRUE(expected[p].contains(
-            QStringLiteral("Página %1 de %2").arg(p + 1).arg(expected.size())));
-    struct {
-        int threads;
-        int pagesAPart;  // 0: the writer's own
-    } const cases[] = {{1, 0}, {2, 0}, {8, 0}, {2, 1}, {3, 5}, {8, 7}, {4, 1000}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 threads, parts of %2")
-                         .arg(c.threads)
-                         .arg(c.pagesAPart)
-                         .toStdString());
-        PdfWriting writing = onThreads(c.threads);
-        writing.pagesAPart = c.pagesAPart;
-        PagedReport report(doc);
-        const QString pdf = dir_.filePath(QStringLiteral("hilos.pdf"));
-        writePdf(report, pdf, writing);
-        EXPECT_EQ(pageTexts(pdf), expected);
-        EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
-        const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
-        EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
-        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentrik"));
-        EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
-        EXPECT_EQ(everythingIn(dir_.path()),
-                  (QStringList{QStringLiteral("1.pdf"), QStringLiteral("hilos.pdf")}));
+    const ReportDocument shipped = errorLog({}, 600);
+    const ReportDocument numbered = [&shipped] {
+        ReportDocument doc = shipped;
+        ReportObject page;
+        page.kind = ReportObject::Kind::PageNumber;
+        page.text = QStringLiteral("p{page}");
+        page.width = 20;
+        page.height = 3;
+        page.font = doc.form.bands[Band::Detail].objects.value(0).font;
+        doc.form.bands[Band::Detail].objects.append(page);
+        return doc;
+    }();
+    for (const ReportDocument* doc : {&shipped, &numbered}) {
+        SCOPED_TRACE(doc == &shipped ? "shipped form" : "page numbers in the details");
+        const QString single = dir_.filePath(QStringLiteral("1.pdf"));
+        {
+            PagedReport report(*doc);
+            writePdf(report, single, onThreads(1));
+        }
+        const QStringList expected = pageTexts(single);
+        ASSERT_GE(expected.size(), 16);
+        for (int p = 0; p < expected.size(); ++p)
+            ASSERT_TRUE(expected[p].contains(
+                QStringLiteral("Página %1 de %2").arg(p + 1).arg(expected.size())));
+        if (doc == &numbered) {
+            ASSERT_TRUE(expected.last().contains(QStringLiteral("p%1").arg(expected.size())));
+        }
+        struct {
+            int threads;
+            int pagesAPart;  // 0: the writer's own
+        } const cases[] = {{1, 0}, {2, 0}, {8, 0}, {2, 1}, {3, 5}, {8, 7}, {4, 1000}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 threads, parts of %2")
+                             .arg(c.threads)
+                             .arg(c.pagesAPart)
+                             .toStdString());
+            PdfWriting writing = onThreads(c.threads);
+            writing.pagesAPart = c.pagesAPart;
+            PagedReport report(*doc);
+            const QString pdf = dir_.filePath(QStringLiteral("hilos.pdf"));
+            writePdf(report, pdf, writing);
+            EXPECT_EQ(pageTexts(pdf), expected);
+            EXPECT_EQ(zxtest::qpdfProblems(pdf), QString());
+            const QMap<QString, QString> info = zxtest::pdfInfo(pdf);
+            EXPECT_EQ(info.value(QStringLiteral("Title")), QStringLiteral("Informe de Errores"));
+            EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zentrik"));
+            EXPECT_EQ(info.value(QStringLiteral("Pages")).toInt(), expected.size());
+            EXPECT_EQ(everythingIn(dir_.path()),
+                      (QStringList{QStringLiteral("1.pdf"), QStringLiteral("hilos.pdf")}));
+        }
     }
 }
 
@@ -352,6 +373,102 @@ TEST_F(OutputTest, PagesDrawnFromTheDetailsTheCountDrewAreThePagesLaidOutAfresh)
             expectSameDrawing(report.page(p), afresh.page(p));
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// What a page draws, made on the thread that laid it out: each item, and its glyphs when it has
+// them (a text may be drawn from its glyphs or shaped as it is drawn, alike).
+struct Drawing {
+    QStringList items, glyphs;
+};
+
+Drawing drawingOf(const Page& page) {
+    Drawing out{pageItems(page), {}};
+    for (const PageItem& item : page.items) out.glyphs.append(glyphsOf(item));
+    return out;
+}
+
+void expectSameDrawing(const Drawing& drawing, const Drawing& expected) {
+    ASSERT_EQ(drawing.items, expected.items);
+    for (qsizetype i = 0; i < drawing.items.size(); ++i) {
+        if (drawing.glyphs[i].isEmpty() || expected.glyphs[i].isEmpty()) continue;
+        ASSERT_EQ(drawing.glyphs[i], expected.glyphs[i]) << "item " << i;
+    }
+}
+
+// Counted from the details each thread measured in its block of rows, and laid out by that
+// thread from the details it drew then: the pages are those laid out afresh, whether the
+// threads' budget of drawn details lasts or runs out, details cut over two pages and pages
+// that begin in one block and reach into the next included; each thread's pages follow the
+// one before's.
+TEST_F(OutputTest, PagesLaidOutByTheThreadsThatMeasuredTheirRowsAreThePagesLaidOutAfresh) {
+    fillAuxErr(database_, 600);
+    // Rows of one line to more than a page, and long statements.
+    database_.exec(QStringLiteral(
+        "UPDATE AUX_ERR SET Descripcion = substr(Descripcion || replace(hex(zeroblob(20)), '00', "
+        "'palabra larga '), 1, 20 + ID * 7919 % 230), sql = sql || substr(replace(hex(zeroblob("
+        "1000)), '00', 'OR CODIGO IN (1,2,3) '), 1, (ID * 104729 % 4000) * (ID % 2) + 12000 * "
+        "(ID % 97 = 0))"));
+    RunRequest request;
+    request.form = shippedForm();
+    const ReportDocument doc = buildDocument(request, db_);
+    ASSERT_EQ(doc.data.rows.size(), 600);
+    PagedReport afresh(doc);
+    const int pages = afresh.pageCount();
+    std::vector<Drawing> expected;
+    for (int p = 0; p < pages; ++p) expected.push_back(drawingOf(afresh.page(p)));
+    struct {
+        int threads;
+        qsizetype budget;
+    } const cases[] = {{2, PagesOnThreads::kDrawnDetailsBudget},
+                       {3, PagesOnThreads::kDrawnDetailsBudget},
+                       {8, PagesOnThreads::kDrawnDetailsBudget},
+                       {3, 2 * 1024 * 1024},
+                       {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 threads, %2 bytes kept").arg(c.threads).arg(c.budget)
+                         .toStdString());
+        PagedReport report(doc);
+        ASSERT_TRUE(PagesOnThreads::suits(report, c.threads));
+        PagesOnThreads crew(report, c.threads, c.budget);
+        std::vector<std::vector<Drawing>> drawn(static_cast<size_t>(c.threads));
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool counted = false;
+        std::vector<std::thread> team;
+        for (int k = 0; k < c.threads; ++k)
+            team.emplace_back([&, k] {
+                crew.measure(k);
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return counted; });
+                }
+                const auto [first, end] = crew.pagesOf(k);
+                for (int p = first; p < end; ++p)
+                    drawn[static_cast<size_t>(k)].push_back(drawingOf(crew.page(k, p)));
+            });
+        const int found = crew.count();
+        {
+            const std::lock_guard lock(mutex);
+            counted = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : team) t.join();
+        ASSERT_EQ(found, pages);
+        int next = 0;
+        for (int k = 0; k < c.threads; ++k) {
+            const auto [first, end] = crew.pagesOf(k);
+            ASSERT_EQ(first, next) << "thread " << k;
+            ASSERT_LE(first, end);
+            next = end;
+            for (int p = first; p < end; ++p) {
+                SCOPED_TRACE(QStringLiteral("page %1, thread %2").arg(p).arg(k).toStdString());
+                expectSameDrawing(drawn[static_cast<size_t>(k)][static_cast<size_t>(p - first)],
+                                  expected[static_cast<size_t>(p)]);
+                if (HasFatalFailure()) return;
+            }
+        }
+        EXPECT_EQ(next, pages);
     }
 }
 

@@ -708,9 +708,13 @@ TEST(PreviewWindowTest, ACancelledExportLeavesNoFileAndTheWindowUsable) {
                 file.before ? QStringList{QStringLiteral("largo.pdf")} : QStringList());
             QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_PageDown);
             EXPECT_EQ(window.currentPage(), 1);
+            // Stopped while counting, the count goes on in the window: the last page is shown
+            // once it gets there.
             QTest::keyClick(child<QScrollArea>(window, "pageArea"), Qt::Key_End,
                             Qt::ControlModifier);
-            EXPECT_EQ(window.currentPage(), window.pageCount() - 1);
+            EXPECT_TRUE(zxtest::becomes([&] {
+                return window.pageCountKnown() && window.currentPage() == window.pageCount() - 1;
+            })) << window.currentPage() << " of " << window.pageCount();
             window.close();
         }
     }
