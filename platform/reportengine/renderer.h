@@ -27,7 +27,8 @@ QPageLayout pageLayout(double width, double height);
 
 // What the writer of a PDF is told and asked while it writes, on the thread that called it.
 struct PdfWriting {
-    // The threads that draw the pages; 0: pdfThreads() of the report's page count.
+    // The threads that count and draw the pages; 0: the cores up to 8, and for the drawing
+    // of a report counted apart from them, pdfThreads() of its page count.
     int threads = 0;
     // The most pages of one of the parts the threads draw and the join puts together, one at
     // a time; 0: the writer's own bound (some hundreds).
@@ -57,7 +58,8 @@ int pdfThreads(int pages);
 
 // Writes the report as a PDF. The page count is found first; then the threads lay out and
 // draw ranges of the pages, one page at a time, each range to a part of its own beside `path`,
-// and the parts are joined into the file. The file appears whole or not at all, and no part is
+// and the parts are joined into the file. Where the report suits it (PagesOnThreads), each
+// thread measures a block of the rows for the count and draws the pages that begin in it. The file appears whole or not at all, and no part is
 // left behind. Raises err::WriteFailed (the first failure of any thread, the others then stopped),
 // err::Cancelled when `writing.cancelled` said so, and what the layout raises.
 void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing = {});
