@@ -58,4 +58,24 @@ TEST(ReportMemoryTest, TenTimesTheRowsDoNotTakeTenTimesTheMemory) {
         << " cores, huge pages " << hugePagesMode.toStdString();
 }
 
+// A report of a few thousand rows, drawn on the cores by the threads that measured its rows,
+// holds no more of each row than the row itself while it is counted, however long its texts:
+// four times the rows of 5,000-character statements add about what their texts take.
+TEST(ReportMemoryTest, LongTextsCountedOnTheCoresAreNotHeldWhole) {
+    zxtest::TestDatabase db;
+    db.exec(QStringLiteral(
+        "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
+        "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, Usuario) "
+        "SELECT 'GrabaComprobante' || (i % 12), datetime('2026-01-01', '+' || (i * 15) || "
+        "' seconds'), (i % 8) * 1000 + 208, 'No se pudo grabar el comprobante ' || i, "
+        "'UPDATE MA_CUENTAS SET SALDO = SALDO + 1 WHERE CODIGO = ''' || (i % 977) || '''' || "
+        "replace(hex(zeroblob(250)), '00', ' OR CODIGO = ''' || i || ''''), "
+        "'CAJA' || (i % 9), 'VENDEDOR' || (i % 15) FROM n"));
+    const std::optional<long> small = peakKilobytes(db, 2000);
+    const std::optional<long> large = peakKilobytes(db, 8000);
+    ASSERT_TRUE(small && large);
+    // Each row's statement is some 5,000 bytes; a kilobyte more a row is left for the rest.
+    EXPECT_LT((*large - *small) * 1024.0 / 6000, 6 * 1024) << *small << " KB, then " << *large;
+}
+
 }  // namespace
