@@ -30,6 +30,33 @@ struct PageStart {
     double slice = 0;
 };
 
+// What counting takes of a detail measured elsewhere: its height, and the top and bottom of each
+// of its pieces, where it may be cut. A small part of the detail's image, so that a count keeps
+// many rows measured ahead of it.
+struct Measure {
+    double height = 0;
+    std::vector<std::pair<double, double>> pieces;
+};
+
+Measure measureOf(const BandImage& image) {
+    Measure out{image.height, {}};
+    out.pieces.reserve(static_cast<size_t>(image.atoms.size()));
+    for (const Atom& a : image.atoms) out.pieces.emplace_back(a.top, a.bottom);
+    return out;
+}
+
+// The detail as counting places it: its height and its pieces, which show nothing.
+BandImage imageOf(const Measure& measure) {
+    BandImage out;
+    out.height = measure.height;
+    out.atoms.resize(static_cast<qsizetype>(measure.pieces.size()));
+    for (size_t i = 0; i < measure.pieces.size(); ++i) {
+        out.atoms[static_cast<qsizetype>(i)].top = measure.pieces[i].first;
+        out.atoms[static_cast<qsizetype>(i)].bottom = measure.pieces[i].second;
+    }
+    return out;
+}
+
 // The paging of a report: where its bands go on its pages, one code path for both passes, so
 // that the pages drawn are exactly the pages counted. What each band shows is its content's.
 class Layout {
@@ -54,7 +81,7 @@ public:
         const auto show = [&](Band::Kind band, qsizetype row) {
             if (band == Band::Detail) {
                 if (!out && row >= measuredFrom_ && row - measuredFrom_ < measuredCount_)
-                    return measured_[row - measuredFrom_];
+                    return imageOf(measured_[row - measuredFrom_]);
                 if (!out && keeps(row)) return drawAndKeep(row, index + 1, pages);
                 // A detail cut over two pages is drawn again for the second.
                 if (out && row >= keptFrom_ &&
@@ -132,9 +159,9 @@ public:
     // The details of rows [from, from + count) as counting shows them, measured elsewhere
     // (`images` stays the caller's): a detail's height and cuts depend on its row alone, never
     // on its page.
-    void useMeasured(qsizetype from, const BandImage* images, qsizetype count) {
+    void useMeasured(qsizetype from, const Measure* measures, qsizetype count) {
         measuredFrom_ = from;
-        measured_ = images;
+        measured_ = measures;
         measuredCount_ = count;
     }
 
@@ -272,7 +299,7 @@ private:
     Page* out_ = nullptr;
     qsizetype itemsHint_ = 0;  // the pieces of the last page laid out, to make room for
     qsizetype measuredFrom_ = 0, measuredCount_ = 0;
-    const BandImage* measured_ = nullptr;
+    const Measure* measured_ = nullptr;
     // Details drawn as they were measured, of rows [keptFrom_, keptFrom_ + kept_.size()), each
     // until a page takes it; and the memory left for more.
     qsizetype keptFrom_ = 0;
@@ -316,7 +343,7 @@ struct PagedReport::Flow {
         // one measured while the other is walked.
         qsizetype from = 0, to = 0;
         int set = 0;
-        std::vector<std::vector<BandImage>> images[2];
+        std::vector<std::vector<Measure>> images[2];
         images[0].resize(static_cast<size_t>(threads));
         images[1].resize(static_cast<size_t>(threads));
         std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
@@ -333,14 +360,15 @@ struct PagedReport::Flow {
             for (;;) {
                 sync.arrive_and_wait();
                 if (finished) return;
-                std::vector<BandImage>& out = images[set][static_cast<size_t>(k)];
+                std::vector<Measure>& out = images[set][static_cast<size_t>(k)];
                 out.clear();
                 const qsizetype a = from + (to - from) * k / threads;
                 const qsizetype b = from + (to - from) * (k + 1) / threads;
                 if (content && !failures[static_cast<size_t>(k)]) {
                     try {
                         for (qsizetype row = a; row < b; ++row)
-                            out.push_back(content->show(Band::Detail, row, 0, 0, false));
+                            out.push_back(
+                                measureOf(content->show(Band::Detail, row, 0, 0, false)));
                     } catch (...) {
                         failures[static_cast<size_t>(k)] = std::current_exception();
                     }
@@ -364,9 +392,9 @@ struct PagedReport::Flow {
             inFlight = false;
             for (const std::exception_ptr& e : failures)
                 if (e) std::rethrow_exception(e);
-            std::vector<BandImage> window;
+            std::vector<Measure> window;
             window.reserve(static_cast<size_t>(to - from));
-            for (std::vector<BandImage>& part : images[set])
+            for (std::vector<Measure>& part : images[set])
                 std::move(part.begin(), part.end(), std::back_inserter(window));
             return window;
         };
@@ -380,7 +408,7 @@ struct PagedReport::Flow {
             if (first < rows) start(first);
             while (!done && inFlight) {
                 const qsizetype windowFrom = from, windowTo = to;
-                const std::vector<BandImage> window = measured();
+                const std::vector<Measure> window = measured();
                 layout.useMeasured(windowFrom, window.data(), std::ssize(window));
                 if (windowTo < rows) start(windowTo);
                 // Pages that begin in the window; one reaching past it measures the rest itself.
@@ -518,10 +546,11 @@ struct PagesOnThreads::Crew {
     const int threads;
     const qsizetype rows;
     const qsizetype budget;  // of the drawn details kept, all threads'
-    // Of each thread: the details of its block measured so far, as the count takes them (each
+    // Of each thread: the measures of its block's details so far, as the count takes them (each
     // reserved whole, so that the count reads what was told while the thread adds more); how
-    // many it has told; what stopped it; and its own report, made on it.
-    std::vector<std::vector<BandImage>> measured;
+    // many it has told; what stopped it; and its own report, made on it, which keeps the
+    // details drawn.
+    std::vector<std::vector<Measure>> measured;
     std::vector<qsizetype> told;
     std::vector<std::exception_ptr> failures;
     std::vector<std::unique_ptr<PagedReport>> own;
@@ -555,9 +584,9 @@ void PagesOnThreads::measure(int k) {
         Layout& layout = c.own[slot]->flow_->layout;
         const qsizetype from = c.from(k), to = c.from(k + 1);
         layout.keepDrawnDetails(c.budget / c.threads, from);
-        std::vector<BandImage>& out = c.measured[slot];
+        std::vector<Measure>& out = c.measured[slot];
         for (qsizetype row = from; row < to && !c.stopped; ++row) {
-            out.push_back(layout.measureDetail(row));
+            out.push_back(measureOf(layout.measureDetail(row)));
             if (std::ssize(out) % kRowsTold == 0 || row + 1 == to) {
                 const std::lock_guard lock(c.mutex);
                 c.told[slot] = std::ssize(out);
@@ -605,9 +634,8 @@ int PagesOnThreads::count(const std::function<void(int found)>& meanwhile) {
         layout.useMeasured(0, nullptr, 0);
         throw;
     }
-    // What the count took of the threads' details goes, so that each thread's are its own
-    // again before it lays out its pages.
-    for (std::vector<BandImage>& images : c.measured) std::vector<BandImage>().swap(images);
+    // What the threads measured for the count goes.
+    for (std::vector<Measure>& measures : c.measured) std::vector<Measure>().swap(measures);
     // The pages of each block: those whose first band is in it (the report header's with the
     // first block's, the report footer's with the last's).
     c.firstPages.assign(static_cast<size_t>(c.threads) + 1, 0);

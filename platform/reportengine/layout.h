@@ -102,7 +102,7 @@ public:
     static bool suits(const PagedReport& report, int threads);
 
     // The memory the threads' drawn details may take, shared out among them.
-    static constexpr qsizetype kDrawnDetailsBudget = 96 * 1024 * 1024;
+    static constexpr qsizetype kDrawnDetailsBudget = 64 * 1024 * 1024;
 
     PagesOnThreads(PagedReport& report, int threads, qsizetype budget = kDrawnDetailsBudget);
     ~PagesOnThreads();
