@@ -346,7 +346,7 @@ private:
     std::vector<bool> finished_;  // of each part, once every page of it is in its file
     std::vector<std::optional<PdfPart>> read_;  // of each part finished, when read already
     int pagesRead_ = 0;                         // of the parts read ahead, not joined yet
-    std::vector<int> bounds_;  // the first page of each part, and the page count
+    std::vector<int> bounds_;                   // the first page of each part, and the page count
     int parts_ = 0;
     int pages_ = 0;
 };

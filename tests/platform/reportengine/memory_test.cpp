@@ -32,18 +32,26 @@ std::optional<long> peakKilobytes(const zxtest::TestDatabase& db, int rows) {
     return figures.value(1).toLong();
 }
 
+// Rows 1..`rows` of the error log, as the programs log them; `more` goes on each statement (an
+// SQL expression of the row's number `i`).
+void logErrors(const zxtest::TestDatabase& db, int rows, const QString& more = {}) {
+    db.exec(QStringLiteral(
+                "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, Usuario) "
+                "SELECT 'GrabaComprobante' || (i % 12), datetime('2026-01-01', '+' || (i * 15) || "
+                "' seconds'), (i % 8) * 1000 + 208, 'No se pudo grabar el comprobante ' || i, "
+                "'UPDATE MA_CUENTAS SET SALDO = SALDO + 1 WHERE CODIGO = ''' || (i % 977) || "
+                "''''%2, 'CAJA' || (i % 9), 'VENDEDOR' || (i % 15) FROM n")
+                .arg(rows)
+                .arg(more));
+}
+
 // A report holds its rows compactly and never more than a page laid out: ten times the rows
 // take far less than ten times the memory, well under a kilobyte a row more. Each size runs in
 // a child of its own, so that its peak is its own.
 TEST(ReportMemoryTest, TenTimesTheRowsDoNotTakeTenTimesTheMemory) {
     zxtest::TestDatabase db;
-    db.exec(QStringLiteral(
-        "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-        "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, Usuario) "
-        "SELECT 'GrabaComprobante' || (i % 12), datetime('2026-01-01', '+' || (i * 15) || "
-        "' seconds'), (i % 8) * 1000 + 208, 'No se pudo grabar el comprobante ' || i, "
-        "'UPDATE MA_CUENTAS SET SALDO = SALDO + 1 WHERE CODIGO = ''' || (i % 977) || '''', "
-        "'CAJA' || (i % 9), 'VENDEDOR' || (i % 15) FROM n"));
+    logErrors(db, 100000);
     const std::optional<long> small = peakKilobytes(db, 10000);
     const std::optional<long> large = peakKilobytes(db, 100000);
     ASSERT_TRUE(small && large);
@@ -64,14 +72,10 @@ TEST(ReportMemoryTest, TenTimesTheRowsDoNotTakeTenTimesTheMemory) {
 // measured image, held until the count ended, took some 27 KB).
 TEST(ReportMemoryTest, LongTextsCountedOnTheCoresAreNotHeldWhole) {
     zxtest::TestDatabase db;
-    db.exec(QStringLiteral(
-        "WITH n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
-        "INSERT INTO AUX_ERR (Proceso, fecha, Error, Descripcion, sql, PC, Usuario) "
-        "SELECT 'GrabaComprobante' || (i % 12), datetime('2026-01-01', '+' || (i * 15) || "
-        "' seconds'), (i % 8) * 1000 + 208, 'No se pudo grabar el comprobante ' || i, "
-        "'UPDATE MA_CUENTAS SET SALDO = SALDO + 1 WHERE CODIGO = ''' || (i % 977) || '''' || "
-        "replace(hex(zeroblob(250)), '00', ' OR CODIGO = ''' || i || ''''), "
-        "'CAJA' || (i % 9), 'VENDEDOR' || (i % 15) FROM n"));
+    // Each statement goes on with some 5,000 characters of conditions.
+    logErrors(
+        db, 8000,
+        QStringLiteral(" || replace(hex(zeroblob(250)), '00', ' OR CODIGO = ''' || i || '''')"));
     const std::optional<long> small = peakKilobytes(db, 2000);
     const std::optional<long> large = peakKilobytes(db, 8000);
     ASSERT_TRUE(small && large);

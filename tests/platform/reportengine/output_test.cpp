@@ -426,7 +426,9 @@ TEST_F(OutputTest, PagesLaidOutByTheThreadsThatMeasuredTheirRowsAreThePagesLaidO
                        {3, 2 * 1024 * 1024},
                        {8, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 threads, %2 bytes kept").arg(c.threads).arg(c.budget)
+        SCOPED_TRACE(QStringLiteral("%1 threads, %2 bytes kept")
+                         .arg(c.threads)
+                         .arg(c.budget)
                          .toStdString());
         PagedReport report(doc);
         ASSERT_TRUE(PagesOnThreads::suits(report, c.threads));

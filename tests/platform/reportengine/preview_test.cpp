@@ -714,7 +714,8 @@ TEST(PreviewWindowTest, ACancelledExportLeavesNoFileAndTheWindowUsable) {
                             Qt::ControlModifier);
             EXPECT_TRUE(zxtest::becomes([&] {
                 return window.pageCountKnown() && window.currentPage() == window.pageCount() - 1;
-            })) << window.currentPage() << " of " << window.pageCount();
+            })) << window.currentPage()
+                << " of " << window.pageCount();
             window.close();
         }
     }
