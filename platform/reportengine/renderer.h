@@ -59,9 +59,10 @@ int pdfThreads(int pages);
 // Writes the report as a PDF. The page count is found first; then the threads lay out and
 // draw ranges of the pages, one page at a time, each range to a part of its own beside `path`,
 // and the parts are joined into the file. Where the report suits it (PagesOnThreads), each
-// thread measures a block of the rows for the count and draws the pages that begin in it. The file appears whole or not at all, and no part is
-// left behind. Raises err::WriteFailed (the first failure of any thread, the others then stopped),
-// err::Cancelled when `writing.cancelled` said so, and what the layout raises.
+// thread measures a block of the rows for the count and draws the pages that begin in it. The file
+// appears whole or not at all, and no part is left behind. Raises err::WriteFailed (the first
+// failure of any thread, the others then stopped), err::Cancelled when `writing.cancelled` said
+// so, and what the layout raises.
 void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing = {});
 
 }  // namespace reportengine
