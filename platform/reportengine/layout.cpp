@@ -156,9 +156,9 @@ public:
         return next;
     }
 
-    // The details of rows [from, from + count) as counting shows them, measured elsewhere
-    // (`images` stays the caller's): a detail's height and cuts depend on its row alone, never
-    // on its page.
+    // The measures of the details of rows [from, from + count), taken elsewhere (`measures`
+    // stays the caller's): a detail's height and cuts depend on its row alone, never on its
+    // page.
     void useMeasured(qsizetype from, const Measure* measures, qsizetype count) {
         measuredFrom_ = from;
         measured_ = measures;
