@@ -325,6 +325,15 @@ struct PagedReport::Flow {
         }
     }
 
+    // Between slices of a count: the windows repaint (whatever runs then finds the count as far
+    // as it went, with no details measured elsewhere in use), and `meanwhile` is told the pages
+    // found so far.
+    void between(const std::function<void(int)>& meanwhile) {
+        layout.useMeasured(0, nullptr, 0);
+        ui::repaintNowAndThen();
+        if (meanwhile) meanwhile(static_cast<int>(starts.size()));
+    }
+
     // What laying out the last page found told: where the next one begins, or that it was the
     // last.
     void found(const std::optional<PageStart>& next) {
@@ -413,9 +422,7 @@ struct PagedReport::Flow {
                 if (windowTo < rows) start(windowTo);
                 // Pages that begin in the window; one reaching past it measures the rest itself.
                 while (!done && starts.back().band < windowTo) count(1);
-                layout.useMeasured(0, nullptr, 0);
-                ui::repaintNowAndThen();
-                if (meanwhile) meanwhile(static_cast<int>(starts.size()));
+                between(meanwhile);
             }
             count(std::numeric_limits<int>::max());
         } catch (...) {
@@ -484,10 +491,7 @@ int PagedReport::pageCountOnThreads(int threads, const std::function<void(int fo
     // On one thread, the pages drawn next in order take the details counting drew.
     if (!flow_->done && flow_->starts.size() == 1)
         flow_->layout.keepDrawnDetails(kDrawnDetailsBudget);
-    while (!countMore(50)) {
-        ui::repaintNowAndThen();
-        if (meanwhile) meanwhile(pagesFound());
-    }
+    while (!countMore(50)) flow_->between(meanwhile);
     return pagesFound();
 }
 
@@ -608,13 +612,8 @@ int PagesOnThreads::count(const std::function<void(int found)>& meanwhile) {
     Crew& c = *crew_;
     PagedReport::Flow& flow = *c.report.flow_;
     Layout& layout = flow.layout;
-    // The windows repainted and `meanwhile` told every so many pages, and after each block.
-    const auto tell = [&] {
-        layout.useMeasured(0, nullptr, 0);
-        ui::repaintNowAndThen();
-        if (meanwhile) meanwhile(static_cast<int>(flow.starts.size()));
-    };
     try {
+        // Between slices of 50 pages, and after each block.
         for (int k = 0; k < c.threads && !flow.done; ++k) {
             const qsizetype from = c.from(k), to = c.from(k + 1);
             for (int pages = 1; !flow.done && flow.starts.back().band < to; ++pages) {
@@ -622,9 +621,9 @@ int PagesOnThreads::count(const std::function<void(int found)>& meanwhile) {
                 const qsizetype have = c.waitFor(k, std::min(to, first + kRowsAhead) - from);
                 layout.useMeasured(from, c.measured[static_cast<size_t>(k)].data(), have);
                 flow.count(1);
-                if (pages % 50 == 0) tell();
+                if (pages % 50 == 0) flow.between(meanwhile);
             }
-            tell();
+            flow.between(meanwhile);
         }
         layout.useMeasured(0, nullptr, 0);
         flow.count(std::numeric_limits<int>::max());
@@ -634,8 +633,13 @@ int PagesOnThreads::count(const std::function<void(int found)>& meanwhile) {
         layout.useMeasured(0, nullptr, 0);
         throw;
     }
-    // What the threads measured for the count goes.
+    // What the threads measured for the count goes; each lays out its pages where they were
+    // counted to begin (they measure no more, so their reports are this thread's to set).
     for (std::vector<Measure>& measures : c.measured) std::vector<Measure>().swap(measures);
+    for (const std::unique_ptr<PagedReport>& own : c.own) {
+        own->flow_->starts = flow.starts;
+        own->flow_->done = true;
+    }
     // The pages of each block: those whose first band is in it (the report header's with the
     // first block's, the report footer's with the last's).
     c.firstPages.assign(static_cast<size_t>(c.threads) + 1, 0);
@@ -655,14 +659,7 @@ std::pair<int, int> PagesOnThreads::pagesOf(int k) const {
 }
 
 Page PagesOnThreads::page(int k, int index) {
-    Crew& c = *crew_;
-    PagedReport& own = *c.own.at(static_cast<size_t>(k));
-    if (!own.flow_->done) {
-        // The pages as counted: the count's starts are no longer changed.
-        own.flow_->starts = c.report.flow_->starts;
-        own.flow_->done = true;
-    }
-    return own.page(index);
+    return crew_->own.at(static_cast<size_t>(k))->page(index);
 }
 
 QFont layoutFont(const FontChoice& fontChoice) {

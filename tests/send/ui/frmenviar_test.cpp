@@ -93,6 +93,26 @@ void queuePress(QWidget* w, Qt::Key key = Qt::Key_unknown) {
                                Qt::NoModifier));
 }
 
+// The wait panel watched while the dialog runs: each text it shows, once, in order; `seen` is
+// told each new one as it appears (to cancel there, say).
+class WaitWatch {
+public:
+    explicit WaitWatch(FrmEnviar& frm, std::function<void(const QString&)> seen = {}) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &frm, seen] {
+            if (!frm.frmEspera->isVisible() || texts_.contains(frm.Label3->text())) return;
+            texts_.append(frm.Label3->text());
+            if (seen) seen(texts_.last());
+        });
+        timer_.start(0);
+    }
+    void stop() { timer_.stop(); }
+    const QStringList& texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
+
 class FrmEnviarTest : public sendtest::SendTest {
 protected:
     FrmEnviarTest() { clock.set(QDateTime(QDate(2024, 5, 7), QTime(15, 30, 12))); }
@@ -197,19 +217,14 @@ TEST_F(FrmEnviarTest, TheWaitTellsThePagesOfTheReportsPdfAsTheyAreWritten) {
     sendtest::writeSavedReport(rpt, 3000);
     FrmEnviar frm;
     frm.archAdjunto = rpt;
-    QStringList shown;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (frm.frmEspera->isVisible() && !shown.contains(frm.Label3->text()))
-            shown.append(frm.Label3->text());
-    });
-    watch.start(0);
+    WaitWatch watch(frm);
     showModal(frm, [&] {
         watch.stop();
         EXPECT_FALSE(frm.frmEspera->isVisible());
         EXPECT_TRUE(zxtest::readFile(frm.archAdjunto).startsWith("%PDF"));
         frm.cmdExit->click();
     });
+    const QStringList& shown = watch.texts();
     ASSERT_FALSE(shown.isEmpty());
     const QRegularExpression pages(QStringLiteral("^GENERANDO PDF: página (\\d+) de (\\d+)$"));
     const QRegularExpressionMatch last = pages.match(shown.last());
@@ -236,15 +251,11 @@ TEST_F(FrmEnviarTest, ACancelledPdfLeavesNoFileAttachesNothingAndTheDialogStaysU
         FrmEnviar frm;
         frm.archAdjunto = rpt;
         bool cancelled = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (cancelled || !frm.frmEspera->isVisible() ||
-                !frm.Label3->text().contains(QStringLiteral("página")))
-                return;
+        WaitWatch watch(frm, [&](const QString& text) {
+            if (cancelled || !text.contains(QStringLiteral("página"))) return;
             cancelled = true;
             way.cancel(frm);
         });
-        watch.start(0);
         showModal(frm, [&] {
             watch.stop();
             EXPECT_TRUE(cancelled);
@@ -316,14 +327,9 @@ TEST_F(FrmEnviarTest, TheCountThenThePagesAreToldAndEitherCanBeCancelled) {
         sendtest::writeSavedReport(rpt, 3000);
         FrmEnviar frm;
         frm.archAdjunto = rpt;
-        QStringList shown;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!frm.frmEspera->isVisible() || shown.contains(frm.Label3->text())) return;
-            shown.append(frm.Label3->text());
-            if (c.cancelledOn.match(shown.last()).hasMatch()) frm.cmdCancelarExportacion->click();
+        WaitWatch watch(frm, [&](const QString& text) {
+            if (c.cancelledOn.match(text).hasMatch()) frm.cmdCancelarExportacion->click();
         });
-        watch.start(0);
         showModal(frm, [&] {
             watch.stop();
             EXPECT_EQ(frm.archAdjunto, QString());
@@ -333,6 +339,7 @@ TEST_F(FrmEnviarTest, TheCountThenThePagesAreToldAndEitherCanBeCancelled) {
             EXPECT_TRUE(frm.cmdSend->isEnabled());
             frm.cmdExit->click();
         });
+        const QStringList& shown = watch.texts();
         ASSERT_FALSE(shown.isEmpty());
         const QRegularExpressionMatch first = counting.match(shown.first());
         ASSERT_TRUE(first.hasMatch()) << shown.first().toStdString();
