@@ -553,6 +553,8 @@ int main(int argc, char** argv) {
     if (argc == 3 && road == "--counting") return countingChild(std::atoi(argv[2]));
     const QList<int> sizes = scaleSizes(&argc, argv);
     ensureDatabase();
+    // Both sides run under the allocator settings the report's PDF road makes.
+    reportengine::settleAllocatorForPdf();
     zxbench::initializeInterleaved(argc, argv);
     const std::string baseline = "formBaseline/min_time:1.000/repeats:7/process_time";
     const std::string onCores =

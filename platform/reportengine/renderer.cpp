@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace reportengine {
 
 void paintPage(QPainter& painter, const Page& page, double dotsPerInch) {
@@ -527,7 +531,24 @@ int pdfThreads(int pages) {
     return std::clamp(pages / kPagesAThread, 1, cores());
 }
 
+void settleAllocatorForPdf() {
+#ifdef __GLIBC__
+    // Qt's writer takes two 16 MB buffers for each page it compresses. glibc's own thresholds
+    // settle at twice the largest buffer freed, so every page trimmed its arena and the next
+    // took the memory back: a madvise, page faults and, with drawing threads, a TLB flush on
+    // each core. Fixed thresholds above those buffers keep them; larger blocks are still
+    // mapped apart, and an arena still gives back what it holds free past 64 MB. The price:
+    // each drawing thread keeps its pages' working memory from one page to the next.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 void writePdf(PagedReport& report, const QString& path, const PdfWriting& writing) {
+    settleAllocatorForPdf();
     // The details are measured on the threads that will draw, so that the count costs them
     // a part of its time; a few rows are counted here.
     const int counting = report.document().data.rows.size() < kRowsToCountApart

@@ -56,6 +56,10 @@ QString pdfCountingText(int found);
 // report of few pages, where joining the parts would cost more than drawing them apart saves.
 int pdfThreads(int pages);
 
+// Sets the C library's allocator up for the PDF writer's page buffers, once a process;
+// writePdf does it itself. A caller that times a bare writer beside it calls it first.
+void settleAllocatorForPdf();
+
 // Writes the report as a PDF. The page count is found first; then the threads lay out and
 // draw ranges of the pages, one page at a time, each range to a part of its own beside `path`,
 // and the parts are joined into the file. Where the report suits it (PagesOnThreads), each
