@@ -126,6 +126,13 @@ int cores() {
     return std::min(std::max(1, QThread::idealThreadCount()), kMostThreads);
 }
 
+// What the allocator holds free goes back to the system.
+void giveBackFreeMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 [[noreturn]] void cannotWrite(const QString& path, const QString& why) {
     fail(err::WriteFailed, QStringLiteral("No se puede escribir %1: %2").arg(path, why));
 }
@@ -387,6 +394,11 @@ void writeParts(PagedReport& report, const QString& path, const PdfWriting& writ
             // Gone as soon as it is in the file: the disk holds the report about once, not
             // twice.
             QFile::remove(files[static_cast<size_t>(part)]);
+            // With the allocator's thresholds fixed, each thread's arena keeps what it freed;
+            // once a round of parts, while parts remain to draw, that goes back to the system,
+            // so that it does not build up from one round to the next.
+            const bool roundEnds = (part + 1) % threads == 0;
+            if (roundEnds && part + threads < parts.parts()) giveBackFreeMemory();
         });
     } catch (...) {
         // Whatever the join raised that it does not tell as a failure: the threads stop before
