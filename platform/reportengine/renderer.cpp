@@ -213,6 +213,12 @@ public:
 
     int parts() const { return parts_; }
 
+    // Whether every part is in its file.
+    bool allDrawn() {
+        const std::lock_guard lock(mutex_);
+        return std::all_of(finished_.begin(), finished_.end(), [](bool f) { return f; });
+    }
+
     // The threads stop at the page they are drawing.
     void stop() { stop_ = true; }
 
@@ -395,10 +401,9 @@ void writeParts(PagedReport& report, const QString& path, const PdfWriting& writ
             // twice.
             QFile::remove(files[static_cast<size_t>(part)]);
             // With the allocator's thresholds fixed, each thread's arena keeps what it freed;
-            // once a round of parts, while parts remain to draw, that goes back to the system,
-            // so that it does not build up from one round to the next.
-            const bool roundEnds = (part + 1) % threads == 0;
-            if (roundEnds && part + threads < parts.parts()) giveBackFreeMemory();
+            // once every `threads` parts joined, while parts remain to draw, that goes back to
+            // the system, so that it does not build up part after part.
+            if ((part + 1) % threads == 0 && !parts.allDrawn()) giveBackFreeMemory();
         });
     } catch (...) {
         // Whatever the join raised that it does not tell as a failure: the threads stop before
